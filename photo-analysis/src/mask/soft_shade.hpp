@@ -11,9 +11,8 @@ namespace photo_analysis::cut_out {
 // are not the device's shade: a piece whose rim against the wall mostly runs
 // along no edge of the photo, and whose colour is the wall's beside it, only
 // darker, is a soft shadow; a side of the body has an edge or a colour of
-// its own.
-// `subject` is the whole subject, `edges` the photo's edges and `reach` the
-// outline grown by the pixel or two the subject may run past it.
+// its own. `subject` is the whole subject, `edges` the photo's edges and
+// `reach` the outline grown by the pixel or two the subject may run past it.
 cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Mat& subject, const cv::Mat& edges,
                          const cv::Mat& reach, const SoftShadeOptions& options = {}, const TraceSink& sink = {});
 
