@@ -301,26 +301,37 @@ TEST(Shadows, AShadowInABendOfTheDeviceGoesAndAFacesHighlightStays) {
 TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
     // A red T on a blue wall: the pipe's shadow falls below it on each side of
     // the branch, within the T's hull; along the pipe's lower edge the blur
-    // blends red into the shadow's dark blue.
+    // blends red into the shadow's dark blue. A darker rim a pixel wide in the
+    // wall's own hue is no face whose highlight could fade as the shadow does.
     const cv::Vec3d wall(140, 166, 204);
-    cv::Mat rgb(100, 120, CV_8UC3);
-    for (int y = 0; y < rgb.rows; ++y)
-        for (int x = 0; x < rgb.cols; ++x) {
-            const double below = y - 34, shade = x >= 22 && x < 98 && below >= 0 ? 0.4 * std::exp(-below / 7) : 0;
-            rgb.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(wall[0] * (1 - shade)),
-                                                cv::saturate_cast<uchar>(wall[1] * (1 - shade)),
-                                                cv::saturate_cast<uchar>(wall[2] * (1 - shade)));
+    for (const double rim : {0.0, 0.3, 0.45, 0.6}) {
+        cv::Mat rgb(100, 120, CV_8UC3);
+        for (int y = 0; y < rgb.rows; ++y)
+            for (int x = 0; x < rgb.cols; ++x) {
+                const double below = y - 34, shade = x >= 22 && x < 98 && below >= 0 ? 0.4 * std::exp(-below / 7) : 0;
+                rgb.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(wall[0] * (1 - shade)),
+                                                    cv::saturate_cast<uchar>(wall[1] * (1 - shade)),
+                                                    cv::saturate_cast<uchar>(wall[2] * (1 - shade)));
+            }
+        const cv::Rect pipe(20, 22, 80, 12), branch(54, 34, 12, 40);
+        if (rim > 0) {
+            const cv::Scalar edge(wall[0] * rim, wall[1] * rim, wall[2] * rim);
+            rgb(pipe).setTo(edge);
+            rgb(branch).setTo(edge);
         }
-    const cv::Scalar red(200, 30, 35);
-    rgb(cv::Rect(20, 22, 80, 12)).setTo(red);  // pipe
-    rgb(cv::Rect(54, 34, 12, 40)).setTo(red);  // branch
-    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
-    const cv::Mat kept = peeledSubject(rgb);
-    const cv::Mat valve = region(rgb.size(), cv::Rect(20, 22, 80, 12)) | region(rgb.size(), cv::Rect(54, 34, 12, 40));
-    EXPECT_GT(cv::countNonZero(kept & valve), 0.95 * cv::countNonZero(valve));
-    EXPECT_LT(cv::countNonZero(
-                  kept & (region(rgb.size(), cv::Rect(24, 36, 26, 13)) | region(rgb.size(), cv::Rect(70, 36, 26, 13)))),
-              40);
+        const int in = rim > 0 ? 1 : 0;
+        const cv::Scalar red(200, 30, 35);
+        rgb(cv::Rect(pipe.x + in, pipe.y + in, pipe.width - 2 * in, pipe.height - 2 * in)).setTo(red);
+        rgb(cv::Rect(branch.x + in, branch.y - in, branch.width - 2 * in, branch.height)).setTo(red);
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+        const cv::Mat kept = peeledSubject(rgb);
+        const cv::Mat valve = region(rgb.size(), pipe) | region(rgb.size(), branch);
+        EXPECT_GT(cv::countNonZero(kept & valve), 0.95 * cv::countNonZero(valve)) << "rim " << rim;
+        EXPECT_LT(cv::countNonZero(kept & (region(rgb.size(), cv::Rect(24, 36, 26, 13)) |
+                                           region(rgb.size(), cv::Rect(70, 36, 26, 13)))),
+                  40)
+            << "rim " << rim;
+    }
 }
 
 TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {

@@ -38,6 +38,15 @@ cv::Mat hullOfTheRest(const cv::Mat& rest, int strandWidth) {
 int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall, const cv::Mat& ownHue,
                        int strandWidth, double bendWallShare) {
     const cv::Mat inHull = hullOfTheRest(rest, strandWidth);
+    // A face is wider than the strands and rims along an outline: a vivid
+    // device's darker rim may read as the wall's hue, yet no highlight fades
+    // across it. The face's own edge, which the opening rounds off, counts.
+    const int strand = 2 * strandWidth + 1;
+    cv::Mat face;
+    cv::morphologyEx(ownHue, face, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(strand, strand)));
+    cv::dilate(face, face, cv::Mat());
+    face &= ownHue;
     cv::Mat stretches;
     const int count = cv::connectedComponents(inHull & (peeled | wall), stretches, 4, CV_32S);
     std::vector<int> wallArea(static_cast<std::size_t>(count), 0), peelArea(wallArea);
@@ -55,7 +64,7 @@ int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall
                 const int u = x + d[0], v = y + d[1];
                 if (u < 0 || v < 0 || u >= rest.cols || v >= rest.rows || !rest.at<std::uint8_t>(v, u)) continue;
                 ++touching[k];
-                touchingOwnHue[k] += ownHue.at<std::uint8_t>(v, u) != 0;
+                touchingOwnHue[k] += face.at<std::uint8_t>(v, u) != 0;
             }
         }
     std::vector<char> onWall(static_cast<std::size_t>(count), 0), besideOwnHue(onWall);

@@ -14,8 +14,8 @@ namespace photo_analysis::cut_out {
 // device that holds lit wall (`wall`: under a lamp's head, inside an L, past a
 // thin part), `bendWallShare` as much as the peel beside it at least: a face's
 // highlight brought to the wall's level is a patch, a bend mostly wall. Only
-// beside a face of the wall's own hue (`ownHue`) may a highlight fade as a
-// shadow would. `rest` is what the peel leaves; the strands of shadow it
+// beside a face of the wall's own hue (`ownHue`), wider than a strand, may a
+// highlight fade as a shadow would. `rest` is what the peel leaves; the strands of shadow it
 // leaves along the edges, `strandWidth` pixels thick at most, do not count in
 // the hull. What is the device's is given back; the count of pixels given
 // back is returned.
