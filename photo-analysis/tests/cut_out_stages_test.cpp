@@ -334,6 +334,45 @@ TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
     }
 }
 
+TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
+    // An L close to a 210 wall, at the working size, its shadow crisp, down
+    // and to the right: orange, dark, and yellow as light as the shadow is.
+    const cv::Rect upright(110, 50, 24, 130), foot(110, 156, 100, 24);
+    const cv::Point step(8, 6);
+    for (const cv::Scalar& colour : {cv::Scalar(220, 110, 30), cv::Scalar(30, 30, 32), cv::Scalar(235, 200, 40)}) {
+        cv::Mat rgb = image(320, 240, cv::Scalar::all(210),
+                            {{upright + step, cv::Scalar::all(185)}, {foot + step, cv::Scalar::all(185)}});
+        rgb(upright).setTo(colour);
+        rgb(foot).setTo(colour);
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+        const cv::Mat device = region(rgb.size(), upright) | region(rgb.size(), foot);
+        const cv::Mat shadow = (region(rgb.size(), upright + step) | region(rgb.size(), foot + step)) & ~device;
+        const cv::Mat kept = peeledSubject(rgb);
+        EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << colour;
+        // Only the blend along the device's edge stays.
+        cv::Mat edge;
+        cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+        EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour;
+    }
+    // Parts of the wall's shade no step casts stay: a grey body around an
+    // orange face, and a grey face that darkens softly into the device's dark
+    // underside.
+    const auto keeps = [](const cv::Mat& rgb, cv::Rect part, const char* what) {
+        cv::Mat blurred;
+        cv::GaussianBlur(rgb, blurred, cv::Size(0, 0), 0.8);
+        EXPECT_GT(cv::countNonZero(peeledSubject(blurred)(part)), 0.95 * part.area()) << what;
+    };
+    const cv::Rect body(100, 70, 100, 90);
+    keeps(image(320, 240, cv::Scalar::all(210),
+                {{body, cv::Scalar::all(126)}, {cv::Rect(120, 90, 60, 50), cv::Scalar(220, 110, 30)}}),
+          body, "grey body");
+    cv::Mat pipe = image(320, 240, cv::Scalar::all(210));
+    const cv::Rect face(75, 90, 150, 60);
+    for (int y = face.y; y < face.br().y; ++y)
+        pipe(cv::Rect(face.x, y, face.width, 1)).setTo(cv::Scalar::all(160 - 110.0 * (y - face.y) / face.height));
+    keeps(pipe, face, "grey face");
+}
+
 TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {
     // A pink wall and its shadow at half its linear light: encoded levels do
     // not scale alike, yet it is the wall's shade; a grey of the same

@@ -137,6 +137,16 @@ struct ShadowOptions {
     // ...and unless an edge against the wall runs along this share of its rim:
     // a device's face meets the wall along its edge, a shadow softly.
     double wallEdgeShare = 0.3;
+    // A crisp shadow, as a device close to the wall casts, is told by its
+    // shape: moved back by one step of at most this share of the longer side...
+    double castReach = 0.08;
+    // ...it lands on the device for this share of its pixels at least, and the
+    // device moved on lands as much in the wall's shade...
+    double castShare = 0.75;
+    // ...and it meets the device along an outline, a sharp step or a step in
+    // hue, this share of the way at least: a face of the wall's shade runs on
+    // into the device's darker side softly.
+    double castEdgeShare = 0.9;
     // A shadow's faint outer fringe is all but flat: a pixel darker than the
     // wall by under this many departure thresholds passes without the ramp.
     double fringeSpreads = 1.5;

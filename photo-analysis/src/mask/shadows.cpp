@@ -9,6 +9,7 @@
 #include <queue>
 #include <vector>
 
+#include "mask/cast_outline.hpp"
 #include "mask/shadow_cues.hpp"
 #include "mask/shadow_wall.hpp"
 #include "mask/stage_trace.hpp"
@@ -224,6 +225,10 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             }
     }
 
+    // Close to the wall a shadow is crisp, and no ramp leads into it: it is
+    // told by its shape, the device's outline moved along the light.
+    const int crisp = crispShadowsBesideAnotherHue(cues, departing, lit, peeled, options);
+
     // The foot of a shadow: where it meets a device lighter than its darkest,
     // the last pixels of its ramp fall as steeply as an edge. They are taken
     // when the shadow keeps darkening into them, a few pixels at most, and the
@@ -329,7 +334,8 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     }
     if (trace)
         trace("  ombres : " + traced(cv::countNonZero(peeled)) + " px ôtés sur " + traced(whole) + ", dont " +
-              traced(feet) + " au pied d'un appareil plus clair ; " + traced(withinHull) +
+              traced(feet) + " au pied d'un appareil plus clair et " + traced(crisp) +
+              " nets, le contour de l'appareil déplacé ; " + traced(withinHull) +
               " rendus, dans l'enveloppe de ce qui reste sans mur qui les prolonge");
     // The wall the peel opened to the rest of the wall goes with it; what the
     // device encloses stays, and so does a face of the wall's own shade.
