@@ -431,6 +431,48 @@ TEST(ProductShot, AWhiteBodyInsideItsGreyRimIsTheProduct) {
     EXPECT_GE(mask.coverageAt(30, 20), SubjectMask::insideThreshold) << "the white body the rim encloses";
 }
 
+// A product shot on the maker's white: a box whose face is drawn by a
+// one-pixel rim darker than it, a shaded side beside it on its right, of the
+// face's colour in less light the lower it lies (on a white box it fades into
+// the white at the top), and a soft contact shadow under both in the
+// background's grey.
+cv::Mat productShot(const cv::Rect& device, cv::Vec3b face) {
+    cv::Mat shade(240, 320, CV_32F, cv::Scalar(0));
+    cv::ellipse(shade, cv::Point(device.x + device.width / 2, device.br().y), cv::Size(device.width * 2 / 3, 10), 0, 0,
+                360, cv::Scalar(1), cv::FILLED);
+    cv::GaussianBlur(shade, shade, cv::Size(0, 0), 6);
+    cv::Mat rgb(shade.size(), CV_8UC3);
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x)
+            rgb.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(255 - 40 * shade.at<float>(y, x)));
+    const cv::Rect front(device.x, device.y, device.width - 10, device.height);
+    rgb(front).setTo(face * 0.85);
+    rgb(cv::Rect(front.x + 1, front.y + 1, front.width - 2, front.height - 2)).setTo(face);
+    for (int y = device.y; y < device.br().y; ++y) {
+        const double light = 1 - 0.3 * (y - device.y) / device.height;
+        rgb(cv::Rect(front.br().x, y, 10, 1)).setTo(face * light);
+    }
+    return rgb;
+}
+
+TEST(ProductShadows, AShadowOnTheBackgroundGoesAndTheDevicesShadedSideStays) {
+    const cv::Rect device(110, 50, 100, 130);
+    for (const cv::Vec3b face : {cv::Vec3b(40, 90, 200), cv::Vec3b::all(255)}) {
+        const Photo photo = photoOf(productShot(device, face));
+        for (const Segmentation way : {Segmentation::grabCut, Segmentation::none}) {
+            const SubjectMask mask = run(photo, CutOutOptions{}, way);
+            int inDevice = 0, outside = 0;
+            for (int y = 0; y < mask.height; ++y)
+                for (int x = 0; x < mask.width; ++x) {
+                    const bool in = mask.coverageAt(x, y) >= SubjectMask::insideThreshold;
+                    (device.contains(cv::Point(x, y)) ? inDevice : outside) += in;
+                }
+            EXPECT_GT(inDevice, 0.97 * device.area()) << "face " << int(face[0]) << ": the side stays";
+            EXPECT_LT(outside, device.width) << "face " << int(face[0]) << ": the shadow goes";
+        }
+    }
+}
+
 TEST(SeededCut, GrabCutFromTheFieldsSubjectFindsTheDevice) {
     const cv::Rect device(12, 9, 16, 12);
     const cv::Mat rgb = image(40, 30, lightWall, {{device, cv::Scalar(90, 100, 120)}});

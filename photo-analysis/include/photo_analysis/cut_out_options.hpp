@@ -122,6 +122,10 @@ struct ShadowOptions {
     // ...and by more than this many spreads of the wall's noise, which makes
     // slopes too.
     double rampNoiseSpreads = 0.8;
+    // A stretch the flood took is a device's shaded side, not a shadow, when
+    // less than this share of its rim is open to the lit wall: a shadow fades
+    // into the wall, a side is parted from it by the device's outline.
+    double sideEdgeShare = 0.15;
     // A shadow's core may be flat, past its ramp: a flat stretch of the wall's
     // shade is taken when the ramp taken borders this share of its rim; a
     // device's flat face is bordered by its edge.

@@ -12,6 +12,7 @@
 #include "mask/field_subject.hpp"
 #include "mask/finer_edge.hpp"
 #include "mask/plausibility_gate.hpp"
+#include "mask/product_shadows.hpp"
 #include "mask/product_shot.hpp"
 #include "mask/refined_map.hpp"
 #include "mask/seeded_cut.hpp"
@@ -178,12 +179,14 @@ private:
     StageTrace trace_;
 };
 
-// On a product shot, the background colour at the photo's own size, when the
-// gate accepts what it finds.
+// On a product shot, the background colour at the photo's own size, the
+// shadows on the background taken off, when the gate accepts what it finds.
 std::optional<SubjectMask> productRoute(const Photo& photo, const WallModel& wall, const CutOutOptions& options,
                                         const TraceSink& sink) {
     try {
-        SubjectMask mask = finishedMask(productSubject(photo, options.productShot, options.weighing, sink));
+        SubjectMask mask = withoutBackgroundShadows(
+            photo, wall, finishedMask(productSubject(photo, options.productShot, options.weighing, sink)), options,
+            sink);
         if (plausibleMask(wall, mask.coverage, mask.width, mask.height, options.gate, sink)) return mask;
     } catch (const PhotoAnalysisError&) {
         if (const StageTrace trace(sink); trace) trace("  couleur du fond : aucun sujet");

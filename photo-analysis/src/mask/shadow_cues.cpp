@@ -21,41 +21,49 @@ double levelOf(double linear) {
     return 255.0 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
 }
 
-// Light scales what a surface sends back, not the levels the photo encodes it
-// in: the wall in shade is its linear colour times one factor, which on a
-// coloured wall is no scaling of its encoded levels. Per pixel, what is left of
-// the colour, in 8-bit levels, once the nearest such shade of the wall is taken
-// off (`off`), and that as a share of the colour's own size (`offShare`).
+// Per pixel, what is left of the colour once the nearest shade of the wall
+// is taken off (see shadeFit).
 void fitShades(const cv::Mat& rgb, const BackgroundField& field, cv::Mat& off, cv::Mat& offShare) {
-    std::array<double, 256> linear;
-    for (int v = 0; v < 256; ++v) linear[static_cast<std::size_t>(v)] = linearOf(v);
     off.create(rgb.size(), CV_32F);
     offShare.create(rgb.size(), CV_32F);
     for (int y = 0; y < rgb.rows; ++y) {
         const std::uint8_t* p = rgb.ptr<std::uint8_t>(y);
         const float* f = field.colours.ptr<float>(y);
         for (int x = 0; x < rgb.cols; ++x, p += 3, f += 3) {
-            double along = 0, squared = 0, own = 0;
-            std::array<double, 3> wall;
-            for (std::size_t c = 0; c < 3; ++c) {
-                wall[c] = linearOf(std::clamp<double>(f[c], 0.0, 255.0));
-                along += linear[p[c]] * wall[c];
-                squared += wall[c] * wall[c];
-                own += static_cast<double>(p[c]) * p[c];
-            }
-            const double scale = squared > 0 ? along / squared : 0;
-            double left = 0;
-            for (std::size_t c = 0; c < 3; ++c) {
-                const double d = p[c] - levelOf(scale * wall[c]);
-                left += d * d;
-            }
-            off.at<float>(y, x) = static_cast<float>(std::sqrt(left));
-            offShare.at<float>(y, x) = own > 0 ? static_cast<float>(std::sqrt(left / own)) : 0.0f;
+            const ShadeFit fit = shadeFit(p, f);
+            off.at<float>(y, x) = static_cast<float>(fit.off);
+            offShare.at<float>(y, x) = static_cast<float>(fit.offShare);
         }
     }
 }
 
 }  // namespace
+
+// Light scales what a surface sends back, not the levels the photo encodes it
+// in: the wall in shade is its linear colour times one factor, which on a
+// coloured wall is no scaling of its encoded levels.
+ShadeFit shadeFit(const std::uint8_t* colour, const float* wall) {
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table;
+        for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = linearOf(v);
+        return table;
+    }();
+    double along = 0, squared = 0, own = 0;
+    std::array<double, 3> lit;
+    for (std::size_t c = 0; c < 3; ++c) {
+        lit[c] = linearOf(std::clamp<double>(wall[c], 0.0, 255.0));
+        along += linear[colour[c]] * lit[c];
+        squared += lit[c] * lit[c];
+        own += static_cast<double>(colour[c]) * colour[c];
+    }
+    const double scale = squared > 0 ? along / squared : 0;
+    double left = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double d = colour[c] - levelOf(scale * lit[c]);
+        left += d * d;
+    }
+    return {std::sqrt(left), own > 0 ? std::sqrt(left / own) : 0.0};
+}
 
 ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const cv::Mat& distance,
                        const ShadowOptions& options)
@@ -98,14 +106,26 @@ ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const c
     cv::divide(std::max(options.leastRise, options.riseNoiseSpreads * field.noise), wallGrey, rise_);
 }
 
+namespace {
+
+// The colour's share of the wall's light, when it is one a shadow leaves.
+bool shadowsShare(const std::uint8_t* p, const float* f, const ShadowOptions& options) {
+    const double wall = static_cast<double>(f[0]) + f[1] + f[2];
+    if (!(wall > options.darkestWall)) return false;
+    const double share = (static_cast<double>(p[0]) + p[1] + p[2]) / wall;
+    return share >= options.darkest && share <= options.lightest;
+}
+
+}  // namespace
+
+bool inShadeOf(const std::uint8_t* colour, const float* wall, const ShadowOptions& options, double tintReach) {
+    return shadowsShare(colour, wall, options) && shadeFit(colour, wall).off <= tintReach;
+}
+
 bool ShadowCues::inWallsShade(int x, int y) const {
     const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
     const float* f = field_.colours.ptr<float>(y) + 3 * x;
-    const double wall = static_cast<double>(f[0]) + f[1] + f[2];
-    if (!(wall > options_.darkestWall)) return false;
-    const double share = (static_cast<double>(p[0]) + p[1] + p[2]) / wall;
-    if (share < options_.darkest || share > options_.lightest) return false;
-    return shadeOff_.at<float>(y, x) <= tintReach_;
+    return shadowsShare(p, f, options_) && shadeOff_.at<float>(y, x) <= tintReach_;
 }
 
 bool ShadowCues::barelyDark(int x, int y, double spreads) const {

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <opencv2/core.hpp>
 
 #include "mask/wall_field.hpp"
 #include "photo_analysis/cut_out_options.hpp"
 
 namespace photo_analysis::cut_out {
+
+// What is left of an 8-bit colour, in levels, once the nearest shade of the
+// wall's colour (`wall`, levels) is taken off, and that as a share of the
+// colour's own size: nothing for the wall in any light.
+struct ShadeFit {
+    double off = 0;
+    double offShare = 0;
+};
+ShadeFit shadeFit(const std::uint8_t* colour, const float* wall);
+// Whether a colour is the wall's in less light: its share of the wall's light
+// one a shadow leaves, and what is left once that shade is taken off within
+// `tintReach` levels.
+bool inShadeOf(const std::uint8_t* colour, const float* wall, const ShadowOptions& options, double tintReach);
 
 // What tells a shadow from a device at the working size, pixel by pixel: the
 // photo read against the wall's field. A shadow is the wall in less light, of

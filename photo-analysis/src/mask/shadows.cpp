@@ -116,6 +116,47 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     wallEdge &= cues.sharpEdges();
     cv::dilate(wallEdge, wallEdge, cv::Mat());
 
+    // A shadow fades into the lit wall along its outer rim; a device's shaded
+    // side, which the flood may enter where its edge is faint, is parted from
+    // the lit wall by its outline, a sharp step, all but where it entered.
+    // Each stretch the flood took is judged by the share of its rim open to
+    // the lit wall, unless it meets a device of another hue along its rim:
+    // the wall's shade is no side of that one.
+    {
+        cv::Mat stretches;
+        const int count = cv::connectedComponents(peeled, stretches, 4, CV_32S);
+        std::vector<int> rim(static_cast<std::size_t>(count), 0), open(rim), foreign(rim);
+        // Past the blend along the device's edge, a pixel or two wide.
+        cv::Mat nearHue;
+        cv::dilate(departing & cues.anotherHue(), nearHue,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE,
+                                             cv::Size(2 * options.strandWidth + 1, 2 * options.strandWidth + 1)));
+        for (int y = 0; y < small.rows; ++y)
+            for (int x = 0; x < small.cols; ++x) {
+                const int k = stretches.at<int>(y, x);
+                if (k == 0) continue;
+                const auto at = static_cast<std::size_t>(k);
+                bool onRim = false, toWall = false, hue = false;
+                for (const auto& d : around) {
+                    const int u = x + d[0], v = y + d[1];
+                    if (inside(u, v) && stretches.at<int>(v, u) == k) continue;
+                    onRim = true;
+                    if (!inside(u, v)) continue;
+                    toWall = toWall || lit.at<std::uint8_t>(v, u);
+                    hue = hue || nearHue.at<std::uint8_t>(v, u);
+                }
+                rim[at] += onRim;
+                open[at] += toWall;
+                foreign[at] += hue;
+            }
+        for (int y = 0; y < small.rows; ++y)
+            for (int x = 0; x < small.cols; ++x) {
+                const auto k = static_cast<std::size_t>(stretches.at<int>(y, x));
+                if (k != 0 && open[k] < options.sideEdgeShare * rim[k] && foreign[k] < options.sideEdgeShare * rim[k])
+                    peeled.at<std::uint8_t>(y, x) = 0;
+            }
+    }
+
     // A shadow's core may be flat, past the ramp of its penumbra: a flat stretch
     // of the wall's shade, plainly darker than the wall (a face barely under
     // the wall's level is no shadow's core), no lighter than the ramp beside it, that the ramp
