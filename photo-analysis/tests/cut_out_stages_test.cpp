@@ -397,6 +397,38 @@ TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {
     EXPECT_FALSE(cues.departs(3, 0));
 }
 
+TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {
+    // A beige wall whose hue drifts towards the middle, less than it departs
+    // by, where no field fitted along the border follows it, and a shadow there
+    // at half its linear light: the wall beside the shadow is read from the lit
+    // wall around it, the drift with it.
+    const auto linear = [](double v) {
+        v /= 255;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto level = [](double l) {
+        return 255 * (l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055);
+    };
+    const auto wallAt = [](int x, int y) {
+        const double drift = 2.5 * std::exp(-(std::pow(x - 32, 2) + std::pow(y - 24, 2)) / 400);
+        return cv::Vec3d(226, 212 - drift / 2, 188 - drift);
+    };
+    cv::Mat rgb(48, 64, CV_8UC3);
+    const cv::Rect shadow(28, 20, 8, 8);
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x) {
+            const double light = shadow.contains(cv::Point(x, y)) ? 0.5 : 1.0;
+            for (int c = 0; c < 3; ++c)
+                rgb.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(level(light * linear(wallAt(x, y)[c])));
+        }
+    const BackgroundField field = fittedField(rgb, 0.04);
+    const cv::Mat beside = wallBeside(rgb, field, fieldDistance(rgb, field, 0), ShadowOptions{});
+    const cv::Vec3f fitted = field.colours.at<cv::Vec3f>(24, 32), near = beside.at<cv::Vec3f>(24, 32);
+    ASSERT_GT(std::abs(fitted[2] - wallAt(32, 24)[2]), 1.2) << "the field misses the drift";
+    EXPECT_LT(std::abs(near[2] - wallAt(32, 24)[2]), 0.7);
+    EXPECT_LT(std::abs(near[1] - wallAt(32, 24)[1]), 0.7);
+}
+
 TEST(AlphaSubject, APhotoWithRealTransparencyIsCutOutByItsAlpha) {
     const auto photoWith = [](std::uint8_t around, std::uint8_t inside) {
         std::vector<std::uint8_t> rgba(40 * 30 * 4, 0);
@@ -529,6 +561,28 @@ TEST(FinerEdge, PlacesTheEdgeAtTheRefiningSize) {
     EXPECT_LT(cv::countNonZero(finerFieldSubject({shaded, small}, field, withoutShadow, 1.0, {}, {}, departs & peeled) &
                                shadowFine),
               takenBack / 2);
+}
+
+TEST(FinerEdge, BesideAShadowADevicesOwnColoursEndWhereItsEdgeIs) {
+    // A thin part nine pixels wide and its shadow beside it, the working size
+    // having placed the edge a pixel and a half into the shadow: a part of
+    // another hue or darker than any shadow ends where its colours do; one of
+    // the wall's own shade keeps the working size's edge, its side and its
+    // shadow being alike.
+    const cv::Rect part(20, 8, 9, 30), shadow(29, 8, 8, 30);
+    const cv::Mat coarse = region(cv::Size(32, 24), cv::Rect(10, 4, 6, 15));
+    const cv::Mat shadows = region(cv::Size(32, 24), cv::Rect(16, 4, 3, 15));
+    const auto finer = [&](cv::Scalar colour) {
+        const cv::Mat fine = image(64, 48, lightWall, {{part, colour}, {shadow, cv::Scalar::all(196)}});
+        cv::Mat small;
+        cv::resize(fine, small, coarse.size(), 0, 0, cv::INTER_AREA);
+        return finerFieldSubject({fine, small}, fittedField(small, 0.04), coarse, 1.0, {}, {}, shadows);
+    };
+    EXPECT_GT(overlap(finer(cv::Scalar(40, 70, 190)), region(cv::Size(64, 48), part)), 0.95) << "blue";
+    EXPECT_GT(overlap(finer(cv::Scalar::all(40)), region(cv::Size(64, 48), part)), 0.95) << "dark";
+    cv::Mat placed;
+    cv::resize(coarse, placed, cv::Size(64, 48), 0, 0, cv::INTER_NEAREST);
+    EXPECT_GT(overlap(finer(cv::Scalar::all(160)), placed), 0.95) << "grey";
 }
 
 TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {

@@ -101,6 +101,12 @@ struct ShadowOptions {
     double darkest = 0.4;
     // A shadow is never brighter than the wall it falls on.
     double lightest = 1.0;
+    // The wall's colour beside a pixel is read from the lit wall within about
+    // this share of the longer side...
+    double nearWallShare = 0.06;
+    // ...in full where that much of it at least lies (the Gaussian's weight),
+    // less and less deeper in a subject, where the field stands alone.
+    double nearWallWeight = 0.05;
     // A shadow darkens every channel alike: what is left of a pixel's colour
     // once the wall's, scaled, is taken off lies within this many levels...
     double tintLevels = 3.0;

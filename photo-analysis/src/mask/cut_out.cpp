@@ -161,8 +161,9 @@ private:
     cv::Mat placed(const cv::Mat& subject, const FieldSubject& seen) const {
         const cv::Mat& shadows = seen.shadows;
         const bool shaded = cv::countNonZero(shadows) > options_.routes.shadedShare * cv::countNonZero(subject);
-        const cv::Mat fine = finerFieldSubject(wall_.working, wall_.field, subject, options_.field.smoothing,
-                                               options_.finerEdge, sink_, shaded ? shadows : cv::Mat());
+        const cv::Mat fine =
+            finerFieldSubject(wall_.working, wall_.field, subject, options_.field.smoothing, options_.finerEdge, sink_,
+                              shaded ? shadows : cv::Mat(), options_.shadows);
         cv::Mat coarse;
         cv::resize(subject, coarse, fine.size(), 0, 0, cv::INTER_NEAREST);
         const double agrees = agreement(fine, coarse);

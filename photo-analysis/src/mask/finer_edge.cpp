@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "mask/shadow_cues.hpp"
 #include "mask/stage_trace.hpp"
 #include "platform/mask_ops.hpp"
 
@@ -12,9 +13,38 @@ namespace photo_analysis::cut_out {
 using platform::largestFilled;
 using platform::WorkingPhoto;
 
+namespace {
+
+// Of `candidates` at the refining size, the pixels of a device's own colours:
+// of another hue than the wall beside them, or darker than any shadow. A light
+// device's shaded side is the wall's shade as much as a shadow is, and stays
+// undecided. Read on the photo smoothed over about half a working pixel, so
+// that noise makes no hue.
+cv::Mat ownColours(const WorkingPhoto& working, const BackgroundField& field, double smoothing,
+                   const cv::Mat& candidates, const ShadowOptions& options) {
+    const cv::Mat& fine = working.refine;
+    const double ratio = static_cast<double>(fine.cols) / working.small.cols;
+    cv::Mat wall, smooth;
+    cv::resize(wallBeside(working.small, field, fieldDistance(working.small, field, smoothing), options), wall,
+               fine.size(), 0, 0, cv::INTER_LINEAR);
+    cv::GaussianBlur(fine, smooth, cv::Size(0, 0), 0.5 * ratio);
+    cv::Mat own(fine.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < fine.rows; ++y) {
+        const std::uint8_t* c = candidates.ptr<std::uint8_t>(y);
+        const std::uint8_t* p = smooth.ptr<std::uint8_t>(y);
+        const float* w = wall.ptr<float>(y);
+        std::uint8_t* out = own.ptr<std::uint8_t>(y);
+        for (int x = 0; x < fine.cols; ++x)
+            if (c[x] && ofOwnColour(p + 3 * x, w + 3 * x, options)) out[x] = 255;
+    }
+    return own;
+}
+
+}  // namespace
+
 cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& field, const cv::Mat& subject,
                           double smoothing, const FinerEdgeOptions& options, const TraceSink& sink,
-                          const cv::Mat& shadows) {
+                          const cv::Mat& shadows, const ShadowOptions& shadowOptions) {
     const cv::Mat& fine = working.refine;
     if (fine.size() == working.small.size()) return subject;
     const double ratio = static_cast<double>(fine.cols) / working.small.cols;
@@ -50,7 +80,14 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
         cv::dilate(shade, shade,
                    cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
         cv::resize(subject, coarse, fine.size(), 0, 0, cv::INTER_NEAREST);
-        departs = (departs & ~shade) | (coarse & shade);
+        // But where the device beside the shadow is of its own colours, not
+        // the wall's shade, its edge is where those colours end, a working
+        // pixel's share of a thin part's width closer than that placement.
+        const cv::Mat own = ownColours(working, field, smoothing, (distance > threshold) & shade, shadowOptions);
+        cv::Mat nearOwn;
+        cv::dilate(own & coarse, nearOwn,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
+        departs = (departs & ~shade) | (coarse & shade & ~nearOwn) | (own & nearOwn);
     }
     cv::Mat taken = largestFilled(departs);
     if (const StageTrace trace(sink); trace)

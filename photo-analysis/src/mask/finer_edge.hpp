@@ -16,6 +16,6 @@ namespace photo_analysis::cut_out {
 // depart from the wall as much as the device.
 cv::Mat finerFieldSubject(const platform::WorkingPhoto& working, const BackgroundField& field, const cv::Mat& subject,
                           double smoothing, const FinerEdgeOptions& options = {}, const TraceSink& sink = {},
-                          const cv::Mat& shadows = {});
+                          const cv::Mat& shadows = {}, const ShadowOptions& shadowOptions = {});
 
 }  // namespace photo_analysis::cut_out

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace photo_analysis::cut_out {
 
@@ -23,12 +24,12 @@ double levelOf(double linear) {
 
 // Per pixel, what is left of the colour once the nearest shade of the wall
 // is taken off (see shadeFit).
-void fitShades(const cv::Mat& rgb, const BackgroundField& field, cv::Mat& off, cv::Mat& offShare) {
+void fitShades(const cv::Mat& rgb, const cv::Mat& wall, cv::Mat& off, cv::Mat& offShare) {
     off.create(rgb.size(), CV_32F);
     offShare.create(rgb.size(), CV_32F);
     for (int y = 0; y < rgb.rows; ++y) {
         const std::uint8_t* p = rgb.ptr<std::uint8_t>(y);
-        const float* f = field.colours.ptr<float>(y);
+        const float* f = wall.ptr<float>(y);
         for (int x = 0; x < rgb.cols; ++x, p += 3, f += 3) {
             const ShadeFit fit = shadeFit(p, f);
             off.at<float>(y, x) = static_cast<float>(fit.off);
@@ -65,6 +66,33 @@ ShadeFit shadeFit(const std::uint8_t* colour, const float* wall) {
     return {std::sqrt(left), own > 0 ? std::sqrt(left / own) : 0.0};
 }
 
+cv::Mat wallBeside(const cv::Mat& rgb, const BackgroundField& field, const cv::Mat& distance,
+                   const ShadowOptions& options) {
+    // Plainly wall: clear of what departs by the blur of its edge.
+    cv::Mat lit, off, weight, near;
+    cv::dilate(distance > field.departure, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    cv::Mat(~near).convertTo(lit, CV_32F, 1.0 / 255.0);
+    rgb.convertTo(off, CV_32FC3);
+    off -= field.colours;
+    cv::Mat litColour;
+    cv::merge(std::vector<cv::Mat>{lit, lit, lit}, litColour);
+    off = off.mul(litColour);
+    const double reach = std::max(1.0, options.nearWallShare * std::max(rgb.cols, rgb.rows));
+    cv::GaussianBlur(off, off, cv::Size(0, 0), reach);
+    cv::GaussianBlur(lit, weight, cv::Size(0, 0), reach);
+    cv::Mat wall = field.colours.clone();
+    for (int y = 0; y < rgb.rows; ++y) {
+        const float* w = weight.ptr<float>(y);
+        const float* o = off.ptr<float>(y);
+        float* q = wall.ptr<float>(y);
+        for (int x = 0; x < rgb.cols; ++x) {
+            const float share = std::max(w[x], static_cast<float>(options.nearWallWeight));
+            for (int c = 0; c < 3; ++c) q[3 * x + c] += o[3 * x + c] / share;
+        }
+    }
+    return wall;
+}
+
 ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const cv::Mat& distance,
                        const ShadowOptions& options)
     : rgb_(rgb), field_(field), distance_(distance), options_(options) {
@@ -92,8 +120,9 @@ ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const c
     leastRamp_ = std::max(options.ramp, options.rampNoiseSpreads * field.noise);
     tintReach_ = std::max(options.tintLevels, options.tintNoiseSpreads * field.noise);
 
+    nearWall_ = wallBeside(rgb, field, distance, options);
     cv::Mat offShare;
-    fitShades(rgb, field, shadeOff_, offShare);
+    fitShades(rgb, nearWall_, shadeOff_, offShare);
     anotherHue_ = offShare > options.anotherHue;
 
     // Each pixel's share of the wall's light, smoothed as the edges were, and the
@@ -122,9 +151,16 @@ bool inShadeOf(const std::uint8_t* colour, const float* wall, const ShadowOption
     return shadowsShare(colour, wall, options) && shadeFit(colour, wall).off <= tintReach;
 }
 
+bool ofOwnColour(const std::uint8_t* colour, const float* wall, const ShadowOptions& options) {
+    const double lit = static_cast<double>(wall[0]) + wall[1] + wall[2];
+    if (lit > options.darkestWall && (static_cast<double>(colour[0]) + colour[1] + colour[2]) < options.darkest * lit)
+        return true;
+    return shadeFit(colour, wall).offShare > options.anotherHue;
+}
+
 bool ShadowCues::inWallsShade(int x, int y) const {
     const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
-    const float* f = field_.colours.ptr<float>(y) + 3 * x;
+    const float* f = nearWall_.ptr<float>(y) + 3 * x;
     return shadowsShare(p, f, options_) && shadeOff_.at<float>(y, x) <= tintReach_;
 }
 

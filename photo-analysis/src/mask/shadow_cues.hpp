@@ -20,6 +20,17 @@ ShadeFit shadeFit(const std::uint8_t* colour, const float* wall);
 // one a shadow leaves, and what is left once that shade is taken off within
 // `tintReach` levels.
 bool inShadeOf(const std::uint8_t* colour, const float* wall, const ShadowOptions& options, double tintReach);
+// Whether a colour is plainly a device's own, no shadow on the wall: of
+// another hue, or darker than any shadow.
+bool ofOwnColour(const std::uint8_t* colour, const float* wall, const ShadowOptions& options);
+
+// The wall's colour beside each pixel (CV_32FC3): the field, fitted along the
+// border, strays by a few levels of hue across a painted wall under a room's
+// light, and a shadow is the wall beside it in less light. The field is set
+// right by what the lit wall nearby departs from it. `distance` is
+// fieldDistance's of `rgb`.
+cv::Mat wallBeside(const cv::Mat& rgb, const BackgroundField& field, const cv::Mat& distance,
+                   const ShadowOptions& options);
 
 // What tells a shadow from a device at the working size, pixel by pixel: the
 // photo read against the wall's field. A shadow is the wall in less light, of
@@ -62,7 +73,7 @@ private:
     const BackgroundField& field_;
     const cv::Mat& distance_;
     ShadowOptions options_;
-    cv::Mat sharp_, ramp_, share_, rise_, shadeOff_, anotherHue_, plainlyDark_;
+    cv::Mat nearWall_, sharp_, ramp_, share_, rise_, shadeOff_, anotherHue_, plainlyDark_;
     double leastRamp_ = 0, tintReach_ = 0;
 };
 
