@@ -489,7 +489,7 @@ cv::Mat productShot(const cv::Rect& device, cv::Vec3b face) {
 
 TEST(ProductShadows, AShadowOnTheBackgroundGoesAndTheDevicesShadedSideStays) {
     const cv::Rect device(110, 50, 100, 130);
-    for (const cv::Vec3b face : {cv::Vec3b(40, 90, 200), cv::Vec3b::all(255)}) {
+    for (const cv::Vec3b& face : {cv::Vec3b(40, 90, 200), cv::Vec3b::all(255)}) {
         const Photo photo = photoOf(productShot(device, face));
         for (const Segmentation way : {Segmentation::grabCut, Segmentation::none}) {
             const SubjectMask mask = run(photo, CutOutOptions{}, way);
