@@ -298,6 +298,23 @@ TEST(Shadows, AShadowInABendOfTheDeviceGoesAndAFacesHighlightStays) {
     EXPECT_GT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(24, 20, 12, 60))), 0.95 * 12 * 60);
 }
 
+TEST(Shadows, AShadowFillingTheBendOfADeviceLighterThanTheWallGoes) {
+    // A white L lighter than the wall whose inner corner a soft shadow fills:
+    // no face of it could hold a highlight the peel would take for a shadow.
+    cv::Mat rgb = image(120, 100, cv::Scalar::all(210));
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x) {
+            const double r2 = std::pow(x - 36, 2) + std::pow(y - 70, 2);
+            rgb.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(210 * (1 - 0.35 * std::exp(-r2 / 1500))));
+        }
+    rgb(cv::Rect(24, 20, 12, 60)).setTo(cv::Scalar::all(245));
+    rgb(cv::Rect(24, 70, 60, 10)).setTo(cv::Scalar::all(245));
+    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+    const cv::Mat kept = peeledSubject(rgb);
+    EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(38, 40, 30, 28))), 40);
+    EXPECT_GT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(24, 20, 12, 60))), 0.95 * 12 * 60);
+}
+
 TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
     // A red T on a blue wall: the pipe's shadow falls below it on each side of
     // the branch, within the T's hull; along the pipe's lower edge the blur

@@ -342,12 +342,19 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         for (int x = 0; x < small.cols; ++x)
             if (const int r = regions.at<int>(y, x); r != 0 && outer[static_cast<std::size_t>(r)])
                 outerWall.at<std::uint8_t>(y, x) = 255;
-    // A pixel beside one of another hue is a blend of the two, along the
-    // device's edge with its shadow: its hue tells nothing.
+    // Only a face of the wall's shade, its hue and no lighter than it, may
+    // hold a highlight that fades like a shadow: the peel never enters a face
+    // lighter than the wall. A pixel beside one of another hue is a blend of
+    // the two, along the device's edge with its shadow: its hue tells nothing.
     cv::Mat blended;
     cv::dilate(cues.anotherHue(), blended, cv::Mat());
-    const int withinHull = giveBackWithinHull(departing & ~peeled, peeled, outerWall, departing & ~peeled & ~blended,
-                                              options.strandWidth, options.bendWallShare);
+    cv::Mat wallsShade(small.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < small.rows; ++y)
+        for (int x = 0; x < small.cols; ++x)
+            if (inWallsShade(x, y)) wallsShade.at<std::uint8_t>(y, x) = 255;
+    const int withinHull =
+        giveBackWithinHull(departing & ~peeled, peeled, outerWall, departing & ~peeled & ~blended & wallsShade,
+                           options.strandWidth, options.bendWallShare);
     // Then from the wall the subject encloses, no farther than the shadows met
     // from the border reach: a shadow cast by a thin part is no wider than the
     // rest of its shadow.
