@@ -45,11 +45,12 @@ Tally judge(const char* list, const std::vector<Shot>& shots) {
 }
 
 // Vivid devices with arms, cables and brackets, and neutral ones of the wall's
-// own shade, each beside the soft shadows its parts cast.
-TEST(HandheldColourSweep, NoDeviceIsRefusedAndAThirdAtLeastAreCutOutWhole) {
+// own shade, each beside the shadows its parts cast, crisp where a part lies
+// close to the wall.
+TEST(HandheldColourSweep, NoDeviceIsRefusedAndThreeInFiveAtLeastAreCutOutWhole) {
     const Tally tally = judge("colours", handheld_photos::colourShots());
     EXPECT_EQ(tally.refused, 0);
-    EXPECT_GE(tally.whole, tally.shots / 3);
+    EXPECT_GE(tally.whole, 0.6 * tally.shots);
 }
 
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
