@@ -6,6 +6,7 @@
 #include <set>
 
 #include "face/rectangle_detector_stages.hpp"
+#include "photo_analysis/subject_mask.hpp"
 
 // Side strips: a face whose edge with a side of the body shows only faintly,
 // where the face's shade and the side's come close, closed on that edge inside
@@ -18,7 +19,7 @@ bool insideAt(const platform::RegionEdges& edges, Vector2 v) {
     const double x = std::floor(v.x), y = std::floor(v.y);
     if (!(x >= 0 && y >= 0 && x < edges.width && y < edges.height)) return false;
     return edges.inside[static_cast<std::size_t>(y) * static_cast<std::size_t>(edges.width) +
-                        static_cast<std::size_t>(x)] >= 128;
+                        static_cast<std::size_t>(x)] >= SubjectMask::insideThreshold;
 }
 
 // Whether the side from p to q of a quadrilateral clockwise on screen runs
