@@ -180,15 +180,17 @@ private:
     StageTrace trace_;
 };
 
-// On a product shot, the background colour at the photo's own size, the
-// shadows on the background taken off, when the gate accepts what it finds.
+// On a product shot, the background colour at the photo's own size when the
+// gate accepts what it finds, the shadows on the background taken off.
 std::optional<SubjectMask> productRoute(const Photo& photo, const WallModel& wall, const CutOutOptions& options,
                                         const TraceSink& sink) {
     try {
-        SubjectMask mask = withoutBackgroundShadows(
-            photo, wall, finishedMask(productSubject(photo, options.productShot, options.weighing, sink)), options,
-            sink);
-        if (plausibleMask(wall, mask.coverage, mask.width, mask.height, options.gate, sink)) return mask;
+        SubjectMask mask = finishedMask(productSubject(photo, options.productShot, options.weighing, sink));
+        const cv::Mat subject = workingSubject(wall, mask.coverage, mask.width, mask.height);
+        if (subject.empty() || cv::countNonZero(subject) == 0 ||
+            !plausibleSubject(wall.working.small, subject, subject, options.gate, sink))
+            return std::nullopt;
+        return withoutBackgroundShadows(photo, wall, std::move(mask), subject, options, sink);
     } catch (const PhotoAnalysisError&) {
         if (const StageTrace trace(sink); trace) trace("  couleur du fond : aucun sujet");
     }

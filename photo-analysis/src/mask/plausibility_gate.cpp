@@ -183,15 +183,20 @@ bool plausibleSubject(const cv::Mat& image, const cv::Mat& raw, const cv::Mat& s
     return true;
 }
 
-bool plausibleMask(const WallModel& model, const std::vector<std::uint8_t>& coverage, int width, int height,
-                   const GateOptions& options, const TraceSink& sink) {
+cv::Mat workingSubject(const WallModel& model, const std::vector<std::uint8_t>& coverage, int width, int height) {
     const cv::Mat& small = model.working.small;
-    if (small.empty() || coverage.size() != static_cast<std::size_t>(width) * height) return false;
+    if (small.empty() || coverage.size() != static_cast<std::size_t>(width) * height) return {};
     const cv::Mat full(height, width, CV_8U, const_cast<std::uint8_t*>(coverage.data()));
     cv::Mat shrunk;
     cv::resize(full, shrunk, small.size(), 0, 0, cv::INTER_AREA);
-    const cv::Mat subject = largestFilled(shrunk >= SubjectMask::insideThreshold);
-    return cv::countNonZero(subject) > 0 && plausibleSubject(small, subject, subject, options, sink);
+    return largestFilled(shrunk >= SubjectMask::insideThreshold);
+}
+
+bool plausibleMask(const WallModel& model, const std::vector<std::uint8_t>& coverage, int width, int height,
+                   const GateOptions& options, const TraceSink& sink) {
+    const cv::Mat subject = workingSubject(model, coverage, width, height);
+    return !subject.empty() && cv::countNonZero(subject) > 0 &&
+           plausibleSubject(model.working.small, subject, subject, options, sink);
 }
 
 }  // namespace photo_analysis::cut_out

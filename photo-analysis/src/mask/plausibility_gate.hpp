@@ -20,6 +20,9 @@ namespace photo_analysis::cut_out {
 // The verdict and what decided it are traced under FACE_DEBUG.
 bool plausibleSubject(const cv::Mat& image, const cv::Mat& raw, const cv::Mat& subject, const GateOptions& options = {},
                       const TraceSink& sink = {});
+// A mask at the photo's size brought to the working size: its largest region
+// with holes filled.
+cv::Mat workingSubject(const WallModel& model, const std::vector<std::uint8_t>& coverage, int width, int height);
 // A mask at the photo's size judged by the plausibility gate at the working size.
 bool plausibleMask(const WallModel& model, const std::vector<std::uint8_t>& coverage, int width, int height,
                    const GateOptions& options = {}, const TraceSink& sink = {});

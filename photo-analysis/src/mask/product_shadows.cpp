@@ -1,9 +1,11 @@
 #include "mask/product_shadows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "mask/background_colour.hpp"
@@ -11,19 +13,16 @@
 #include "mask/shadow_cues.hpp"
 #include "mask/shadows.hpp"
 #include "mask/stage_trace.hpp"
-#include "platform/mask_ops.hpp"
 
 namespace photo_analysis::cut_out {
 
 SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, SubjectMask mask,
-                                     const CutOutOptions& options, const TraceSink& sink) {
+                                     const cv::Mat& subject, const CutOutOptions& options, const TraceSink& sink) {
     const cv::Mat& small = wall.working.small;
-    if (!wall.fieldHolds() || mask.width != photo.width() || mask.height != photo.height()) return mask;
+    if (!wall.fieldHolds() || mask.width != photo.width() || mask.height != photo.height() ||
+        subject.size() != small.size() || cv::countNonZero(subject) == 0)
+        return mask;
     const cv::Mat full(mask.height, mask.width, CV_8U, mask.coverage.data());
-    cv::Mat subject;
-    cv::resize(full, subject, small.size(), 0, 0, cv::INTER_AREA);
-    subject = platform::largestFilled(subject >= SubjectMask::insideThreshold);
-    if (cv::countNonZero(subject) == 0) return mask;
     const cv::Mat distance = fieldDistance(small, wall.field, options.field.smoothing);
     const Peel peel = withoutShadows(wall.working, wall.field, distance, subject, options.shadows, sink);
     // What the peel took that departs from the background: a body of the
@@ -31,55 +30,82 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
     const cv::Mat departing = peel.shadows & (distance > wall.field.departure);
     if (cv::countNonZero(departing) == 0) return mask;
 
-    // The shadows at the photo's size, their edge a smooth curve rather than
-    // the working pixels' steps.
+    // The shadows at the photo's size, within their box, their edge a smooth
+    // curve rather than the working pixels' steps: the working map sampled
+    // between its pixels' centres.
     cv::Mat shadows;
     departing.convertTo(shadows, CV_32F, 1.0 / 255.0);
-    cv::resize(shadows, shadows, full.size(), 0, 0, cv::INTER_LINEAR);
+    const double ratio = static_cast<double>(small.cols) / full.cols;
+    const cv::Rect box = cv::boundingRect(departing);
+    const cv::Rect area =
+        cv::Rect(static_cast<int>(std::floor((box.x - 1) / ratio)), static_cast<int>(std::floor((box.y - 1) / ratio)),
+                 static_cast<int>(std::ceil((box.width + 2) / ratio)),
+                 static_cast<int>(std::ceil((box.height + 2) / ratio))) &
+        cv::Rect(0, 0, full.cols, full.rows);
+    const auto shadowAt = [&](int x, int y) {
+        const double u = std::clamp((x + 0.5) * ratio - 0.5, 0.0, small.cols - 1.0);
+        const double v = std::clamp((y + 0.5) * ratio - 0.5, 0.0, small.rows - 1.0);
+        const int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
+        const int x1 = std::min(x0 + 1, small.cols - 1), y1 = std::min(y0 + 1, small.rows - 1);
+        const double fx = u - x0, fy = v - y0;
+        return (1 - fy) * ((1 - fx) * shadows.at<float>(y0, x0) + fx * shadows.at<float>(y0, x1)) +
+               fy * ((1 - fx) * shadows.at<float>(y1, x0) + fx * shadows.at<float>(y1, x1));
+    };
     const std::array<double, 3> background = backgroundColour(photo);
     const float lit[3] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
                           static_cast<float>(background[2])};
     const double tintReach = std::max(options.shadows.tintLevels, options.shadows.tintNoiseSpreads * wall.field.noise);
     const std::uint8_t* rgba = photo.pixels().data();
     const std::size_t width = static_cast<std::size_t>(mask.width);
-    // The pixels of those shadows in the background's shade...
-    std::vector<std::uint8_t> shade(mask.coverage.size(), 0);
-    std::vector<std::size_t> reached;
-    for (int y = 0; y < full.rows; ++y) {
-        const float* s = shadows.ptr<float>(y);
+    // The pixels of those shadows in the background's shade, by their place
+    // in the box...
+    std::vector<std::uint8_t> shade(static_cast<std::size_t>(area.area()), 0);
+    const auto cell = [&](int x, int y) {
+        return static_cast<std::size_t>(y - area.y) * static_cast<std::size_t>(area.width) +
+               static_cast<std::size_t>(x - area.x);
+    };
+    std::unordered_map<std::uint32_t, bool> judged;
+    for (int y = area.y; y < area.br().y; ++y) {
         const std::uint8_t* in = mask.coverage.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < full.cols; ++x) {
-            if (in[x] == 0 || !(s[x] > 0.5f)) continue;
-            const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            const std::uint8_t* p = rgba + i * 4;
+        for (int x = area.x; x < area.br().x; ++x) {
+            if (in[x] == 0 || !(shadowAt(x, y) > 0.5)) continue;
+            const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
             std::uint8_t colour[3];
             for (int c = 0; c < 3; ++c) colour[c] = static_cast<std::uint8_t>(std::min(255, p[c] + 255 - p[3]));
-            if (inShadeOf(colour, lit, options.shadows, tintReach)) shade[i] = 1;
+            // The background is one colour: each colour is judged once.
+            const std::uint32_t key =
+                static_cast<std::uint32_t>(colour[0]) << 16 | static_cast<std::uint32_t>(colour[1]) << 8 | colour[2];
+            auto [known, added] = judged.try_emplace(key, false);
+            if (added) known->second = inShadeOf(colour, lit, options.shadows, tintReach);
+            if (known->second) shade[cell(x, y)] = 1;
         }
     }
     // ...that reach the background through each other: a shadow falls on the
     // background, and what the device encloses (its print) is the device's.
-    const auto open = [&](std::size_t i) { return mask.coverage[i] == 0; };
-    const std::size_t height = static_cast<std::size_t>(mask.height);
-    const auto beside = [&](std::size_t i, auto&& visit) {
-        const std::size_t x = i % width, y = i / width;
-        if (x > 0) visit(i - 1);
-        if (x + 1 < width) visit(i + 1);
-        if (y > 0) visit(i - width);
-        if (y + 1 < height) visit(i + width);
+    std::vector<cv::Point> reached;
+    const auto visit = [&](int x, int y, bool& meets) {
+        if (x < 0 || y < 0 || x >= full.cols || y >= full.rows) return;
+        meets = meets || mask.coverage[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] == 0;
     };
-    for (std::size_t i = 0; i < shade.size(); ++i) {
-        if (!shade[i]) continue;
-        bool meets = false;
-        beside(i, [&](std::size_t j) { meets = meets || open(j); });
-        if (meets) shade[i] = 2, reached.push_back(i);
-    }
+    constexpr int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int y = area.y; y < area.br().y; ++y)
+        for (int x = area.x; x < area.br().x; ++x) {
+            if (!shade[cell(x, y)]) continue;
+            bool meets = false;
+            for (const auto& d : around) visit(x + d[0], y + d[1], meets);
+            if (meets) shade[cell(x, y)] = 2, reached.push_back({x, y});
+        }
     for (std::size_t k = 0; k < reached.size(); ++k)
-        beside(reached[k], [&](std::size_t j) {
-            if (shade[j] == 1) shade[j] = 2, reached.push_back(j);
-        });
-    for (const std::size_t i : reached) mask.coverage[i] = 0;
+        for (const auto& d : around) {
+            const int x = reached[k].x + d[0], y = reached[k].y + d[1];
+            if (!area.contains(cv::Point(x, y)) || shade[cell(x, y)] != 1) continue;
+            shade[cell(x, y)] = 2;
+            reached.push_back({x, y});
+        }
+    for (const cv::Point& p : reached)
+        mask.coverage[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = 0;
     const int taken = static_cast<int>(reached.size());
+    if (taken == 0) return mask;
     if (const StageTrace trace(sink); trace)
         trace("  ombres sur le fond : " + traced(taken) + " px ôtés à la taille de la photo");
     return cleanedUp(std::move(mask));
