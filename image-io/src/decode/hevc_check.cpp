@@ -2,6 +2,7 @@
 
 #include <libde265/de265.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -101,16 +102,21 @@ std::vector<std::uint8_t> decodedSamples(const HevcImage& image, const std::uint
 }
 
 // A damaged stream can also send libde265 off reading its own bookkeeping before it wrote it.
-// Memory fresh from the system reads as zeros in both decodings, which then agree by chance: the
-// heap each decoding allocates from is first written with a value of its own (blocks below the
-// size the allocator maps apart, freed at once, so that the decoder's allocations reuse them).
+// Memory fresh from the system reads as zeros in both decodings, and memory an earlier decoding
+// freed holds the same stale values in both: either way they would agree by chance. The heap
+// each decoding allocates from is first written with a value of its own, in blocks of every size
+// class the allocator keeps apart (so that the small chunks it hands out first, from its per-size
+// lists, are written too) and in blocks below the size it maps apart; all are freed at once, so
+// that the decoder's allocations reuse them.
 void scribble(std::uint8_t value) {
-    constexpr std::size_t blockBytes = 60000;
-    constexpr int blocks = 32;
+    constexpr int perSize = 24;
+    constexpr std::size_t largest = 60000;
     std::vector<std::unique_ptr<std::uint8_t[]>> written;
-    for (int i = 0; i < blocks; ++i) {
-        written.emplace_back(new std::uint8_t[blockBytes]);
-        std::memset(written.back().get(), value, blockBytes);
+    for (std::size_t bytes = 16; bytes <= largest; bytes += std::max<std::size_t>(16, bytes / 4)) {
+        for (int i = 0; i < perSize; ++i) {
+            written.emplace_back(new std::uint8_t[bytes]);
+            std::memset(written.back().get(), value, bytes);
+        }
     }
 }
 
