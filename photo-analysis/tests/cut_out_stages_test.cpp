@@ -480,6 +480,25 @@ TEST(ProductShot, AWhiteBodyInsideItsGreyRimIsTheProduct) {
     EXPECT_GE(mask.coverageAt(30, 20), SubjectMask::insideThreshold) << "the white body the rim encloses";
 }
 
+TEST(ProductShot, ARimFadingForAStretchStillClosesTheProduct) {
+    // The light grazes the top of the rim: there it departs from the white by
+    // about five levels only, under the tolerance of six, over the three the
+    // background keeps to.
+    cv::Mat rgb = image(60, 40, cv::Scalar::all(255));
+    cv::rectangle(rgb, cv::Rect(12, 10, 36, 20), cv::Scalar::all(215), 1);
+    rgb(cv::Rect(20, 10, 12, 1)).setTo(cv::Scalar::all(252));
+    // A faint stain alone on the background, and the faint fringe of a contact
+    // shadow under the rim.
+    rgb(cv::Rect(2, 2, 4, 4)).setTo(cv::Scalar::all(252));
+    rgb(cv::Rect(16, 30, 20, 3)).setTo(cv::Scalar::all(252));
+    const SubjectMask mask = productSubject(photoOf(rgb));
+    EXPECT_GE(mask.coverageAt(30, 20), SubjectMask::insideThreshold) << "the white body within the faded rim";
+    EXPECT_GE(mask.coverageAt(40, 11), SubjectMask::insideThreshold);
+    EXPECT_LT(mask.coverageAt(25, 10), SubjectMask::insideThreshold) << "the faded stretch is no device";
+    EXPECT_EQ(mask.coverageAt(3, 3), 0) << "a stain alone on the background";
+    EXPECT_LT(mask.coverageAt(25, 31), SubjectMask::insideThreshold) << "the fringe under the rim";
+}
+
 // A product shot on the maker's white: a box whose face is drawn by a
 // one-pixel rim darker than it, a shaded side beside it on its right, of the
 // face's colour in less light the lower it lies (on a white box it fades into

@@ -42,6 +42,9 @@ struct ProductShotOptions {
     // device: twice the border's flatness, so that a white product a few levels
     // under the background's white still stands out.
     double tolerance = 6.0;
+    // Where a rim departing by more than that fades to this many levels (the
+    // border's flatness), it still closes the device's outline.
+    double faintRim = 3.0;
 };
 
 // GrabCut, one stage of the cut-out.

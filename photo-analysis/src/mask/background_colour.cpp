@@ -57,7 +57,7 @@ std::array<double, 3> backgroundColour(const Photo& photo) {
     return backgroundColour(photo, borderSamples(photo));
 }
 
-SubjectMask backgroundMask(const Photo& photo, double tolerance, const TraceSink& sink) {
+SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, const TraceSink& sink) {
     if (photo.isEmpty()) throw PhotoAnalysisError::noSubjectFound();
     const std::size_t width = static_cast<std::size_t>(photo.width());
     const std::size_t height = static_cast<std::size_t>(photo.height());
@@ -74,50 +74,108 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, const TraceSink
     std::vector<std::uint8_t> blocked(stride * (height + 2), 1);
     const bool integral =
         std::all_of(std::begin(background), std::end(background), [](double v) { return v == std::floor(v); });
-    // The smallest whole squared distance whose root exceeds the tolerance; for
-    // opaque pixels and a whole background colour the test stays exact in integers.
-    std::int64_t firstFar = 0;
-    if (integral && tolerance >= 0 && tolerance < 1000) {
-        firstFar = std::max<std::int64_t>(0, static_cast<std::int64_t>(tolerance * tolerance) - 2);
-        while (!(std::sqrt(static_cast<double>(firstFar)) > tolerance)) ++firstFar;
-    }
+    // The smallest whole squared distance whose root exceeds a level; for opaque
+    // pixels and a whole background colour the test stays exact in integers.
     const bool fast = integral && tolerance >= 0 && tolerance < 1000;
+    const auto firstBeyond = [](double level) {
+        std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(level * level) - 2);
+        while (!(std::sqrt(static_cast<double>(first)) > level)) ++first;
+        return first;
+    };
+    const double faintLevel = std::clamp(faint, 0.0, tolerance);
+    const std::int64_t firstFar = fast ? firstBeyond(tolerance) : 0;
+    const std::int64_t firstFaint = fast ? firstBeyond(faintLevel) : 0;
     const int bg[3] = {static_cast<int>(background[0]), static_cast<int>(background[1]),
                        static_cast<int>(background[2])};
+    // A cell departing by more than the faint level only: 3, until it is known
+    // whether it continues one that departs by more than the tolerance.
+    constexpr std::uint8_t faintCell = 3;
+    bool anyFaint = false;
     for (std::size_t y = 0; y < height; ++y) {
         std::uint8_t* cells = blocked.data() + (y + 1) * stride + 1;
         for (std::size_t x = 0; x < width; ++x) {
             const std::size_t i = y * width + x;
             const std::uint8_t* p = rgba + i * 4;
+            bool far = false, faintOnly = false;
             if (fast && p[3] == 255) {
                 const std::int64_t dr = p[0] - bg[0], dg = p[1] - bg[1], db = p[2] - bg[2];
-                cells[x] = dr * dr + dg * dg + db * db >= firstFar;
+                const std::int64_t squared = dr * dr + dg * dg + db * db;
+                far = squared >= firstFar;
+                faintOnly = !far && faintLevel < tolerance && squared >= firstFaint;
             } else {
                 const double dr = colour(i, 0) - background[0];
                 const double dg = colour(i, 1) - background[1];
                 const double db = colour(i, 2) - background[2];
-                cells[x] = std::sqrt(dr * dr + dg * dg + db * db) > tolerance;
+                const double distance = std::sqrt(dr * dr + dg * dg + db * db);
+                far = distance > tolerance;
+                faintOnly = !far && distance > faintLevel;
             }
+            cells[x] = far ? 1 : faintOnly ? faintCell : 0;
+            anyFaint = anyFaint || faintOnly;
         }
+    }
+    // Turns the cells holding `from` joined (4-connected) to those on the stack
+    // into `to`.
+    std::vector<std::uint32_t> stack;
+    const auto spread = [&](std::uint8_t from, std::uint8_t to) {
+        const auto take = [&](std::size_t cell) {
+            if (blocked[cell] == from) {
+                blocked[cell] = to;
+                stack.push_back(static_cast<std::uint32_t>(cell));
+            }
+        };
+        while (!stack.empty()) {
+            const std::size_t cell = stack.back();
+            stack.pop_back();
+            take(cell - 1);
+            take(cell + 1);
+            take(cell - stride);
+            take(cell + stride);
+        }
+    };
+    // The cells holding `from` beside one holding `beside` become `to` and
+    // start a spread.
+    const auto seedBeside = [&](std::uint8_t from, std::uint8_t beside, std::uint8_t to) {
+        for (std::size_t y = 1; y <= height; ++y)
+            for (std::size_t cell = y * stride + 1; cell <= y * stride + width; ++cell)
+                if (blocked[cell] == from && (blocked[cell - 1] == beside || blocked[cell + 1] == beside ||
+                                              blocked[cell - stride] == beside || blocked[cell + stride] == beside)) {
+                    blocked[cell] = to;
+                    stack.push_back(static_cast<std::uint32_t>(cell));
+                }
+    };
+
+    // A device's rim may fade under the tolerance for a stretch (a white body's
+    // light grey outline where the light grazes it). Where a faint departure
+    // continues one beyond the tolerance, it closes the outline for the fill, so
+    // that the background does not leak in through it; it is no device itself
+    // (the fading fringe of a contact shadow, the ringing beside an edge), and
+    // is given back to the background once the fill is done. The faint
+    // departures alone on the background stay background.
+    constexpr std::uint8_t rimCell = 5;
+    if (anyFaint) {
+        // The frame blocks the fill but is no departure a rim continues.
+        constexpr std::uint8_t frameCell = 4;
+        for (std::size_t x = 0; x < stride; ++x) blocked[x] = blocked[(height + 1) * stride + x] = frameCell;
+        for (std::size_t y = 0; y < height + 2; ++y) blocked[y * stride] = blocked[y * stride + width + 1] = frameCell;
+        seedBeside(faintCell, 1, rimCell);
+        spread(faintCell, rimCell);
+        std::replace(blocked.begin(), blocked.end(), faintCell, std::uint8_t{0});
     }
 
     // The fill marks a visited cell 2: visited and no longer open.
-    std::vector<std::uint32_t> stack;
     const auto framed = [&](std::size_t i) { return (i / width + 1) * stride + i % width + 1; };
-    const auto seed = [&](std::size_t cell) {
-        if (!blocked[cell]) {
+    for (const std::size_t i : samples)
+        if (const std::size_t cell = framed(i); blocked[cell] == 0) {
             blocked[cell] = 2;
             stack.push_back(static_cast<std::uint32_t>(cell));
         }
-    };
-    for (const std::size_t i : samples) seed(framed(i));
-    while (!stack.empty()) {
-        const std::size_t cell = stack.back();
-        stack.pop_back();
-        seed(cell - 1);
-        seed(cell + 1);
-        seed(cell - stride);
-        seed(cell + stride);
+    spread(0, 2);
+    // The faint rim the fill met goes back to the background, and so does any
+    // of it joined to that.
+    if (anyFaint) {
+        seedBeside(rimCell, 2, 2);
+        spread(rimCell, 2);
     }
 
     SubjectMask mask{photo.width(), photo.height(), std::vector<std::uint8_t>(count)};

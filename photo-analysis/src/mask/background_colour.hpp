@@ -14,8 +14,10 @@ std::array<double, 3> backgroundColour(const Photo& photo);
 
 // The subject as what the background colour cannot reach from the border
 // through pixels within `tolerance` of it (4-connected): 255 there, 0 on the
-// background, before any clean-up. Throws PhotoAnalysisError (noSubjectFound)
-// for an empty photo.
-SubjectMask backgroundMask(const Photo& photo, double tolerance, const TraceSink& sink = {});
+// background, before any clean-up. A pixel departing by more than `faint` only
+// blocks the way where it continues, through others like it, one departing by
+// more than `tolerance`. Throws PhotoAnalysisError (noSubjectFound) for an
+// empty photo.
+SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, const TraceSink& sink = {});
 
 }  // namespace photo_analysis::cut_out

@@ -40,7 +40,7 @@ bool isProductShot(const Photo& photo, const ProductShotOptions& options, const 
 
 SubjectMask productSubject(const Photo& photo, const ProductShotOptions& options, const WeighingOptions& weighing,
                            const TraceSink& sink) {
-    SubjectMask mask = finishedMask(backgroundMask(photo, options.tolerance, sink));
+    SubjectMask mask = finishedMask(backgroundMask(photo, options.tolerance, options.faintRim, sink));
     weighOutline(photo, backgroundColour(photo), mask.coverage, weighing, sink);
     return mask;
 }

@@ -99,7 +99,7 @@ SubjectMask SubjectExtraction::maskFromProbability(const ProbabilityMap& map, in
 }
 
 SubjectMask SubjectExtraction::extractByBackground(const Photo& photo, double tolerance) {
-    return finishedMask(cut_out::backgroundMask(photo, tolerance));
+    return finishedMask(cut_out::backgroundMask(photo, tolerance, tolerance));
 }
 
 }  // namespace photo_analysis
