@@ -56,7 +56,7 @@ TEST(HandheldColourSweep, NoDeviceIsRefusedAndThreeInFiveAtLeastAreCutOutWhole) 
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);
-    EXPECT_GE(tally.whole, 0.85 * tally.shots);
+    EXPECT_GE(tally.whole, 0.9 * tally.shots);
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ struct ProductShotOptions {
     // Where a rim departing by more than that fades to this many levels (the
     // border's flatness), it still closes the device's outline.
     double faintRim = 3.0;
+    // A piece of the background's shade that departs from it by more than this
+    // many times the tolerance where it meets it is a side of the device, not
+    // a shadow fading into the background.
+    double crispEdge = 3.0;
 };
 
 // GrabCut, one stage of the cut-out.

@@ -102,9 +102,50 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
             shade[cell(x, y)] = 2;
             reached.push_back({x, y});
         }
-    for (const cv::Point& p : reached)
+    // A shadow on the background fades into it: where a piece meets the
+    // background, it departs from it barely more than the tolerance does. A
+    // side of the device in less light ends at its edge, departing there as
+    // much as within: such a piece stays.
+    const auto departure = [&](int x, int y) {
+        const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+        double squared = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = std::min(255, p[c] + 255 - p[3]) - background[static_cast<std::size_t>(c)];
+            squared += d * d;
+        }
+        return std::sqrt(squared);
+    };
+    const auto onBackground = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= full.cols || y >= full.rows ||
+               mask.coverage[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] == 0;
+    };
+    std::vector<cv::Point> gone, piece;
+    std::vector<double> rim;
+    for (const cv::Point& start : reached) {
+        if (shade[cell(start.x, start.y)] != 2) continue;
+        shade[cell(start.x, start.y)] = 3;
+        piece.assign(1, start);
+        rim.clear();
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            const cv::Point p = piece[k];
+            bool meets = false;
+            for (const auto& d : around) {
+                const int x = p.x + d[0], y = p.y + d[1];
+                meets = meets || onBackground(x, y);
+                if (!area.contains(cv::Point(x, y)) || shade[cell(x, y)] != 2) continue;
+                shade[cell(x, y)] = 3;
+                piece.push_back({x, y});
+            }
+            if (meets) rim.push_back(departure(p.x, p.y));
+        }
+        const auto middle = rim.begin() + static_cast<std::ptrdiff_t>(rim.size() / 2);
+        std::nth_element(rim.begin(), middle, rim.end());
+        if (!rim.empty() && *middle > options.productShot.crispEdge * options.productShot.tolerance) continue;
+        gone.insert(gone.end(), piece.begin(), piece.end());
+    }
+    for (const cv::Point& p : gone)
         mask.coverage[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = 0;
-    const int taken = static_cast<int>(reached.size());
+    const int taken = static_cast<int>(gone.size());
     if (taken == 0) return mask;
     if (const StageTrace trace(sink); trace)
         trace("  ombres sur le fond : " + traced(taken) + " px ôtés à la taille de la photo");
