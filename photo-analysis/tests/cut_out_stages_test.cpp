@@ -764,6 +764,31 @@ TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     EXPECT_FALSE(closedOutlineAround(workingOf(wide), around));
 }
 
+TEST(ClosedOutline, WithinASubjectTheGateRefusedTheOutlineIsTheDeviceHoweverSmallAPartOfIt) {
+    // A light device with a darker rim, in a broad dip of the wall's light
+    // the field could not follow: the subject is the dip with the device in it,
+    // its edge with the wall too faint to be a device's.
+    const cv::Rect device(52, 26, 24, 20);
+    cv::Mat rgb(72, 128, CV_8UC3);
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x) {
+            const double r = std::hypot((x - 64) / 48.0, (y - 36) / 30.0);
+            rgb.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(240 - 6 * std::max(0.0, 1 - r * r)));
+        }
+    rgb(device).setTo(cv::Scalar::all(226));
+    cv::rectangle(rgb, device, cv::Scalar::all(200));
+    cv::Mat subject = cv::Mat::zeros(rgb.size(), CV_8U);
+    cv::ellipse(subject, cv::Point(64, 36), cv::Size(40, 25), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    // Around a subject it accepted, an outline holding a small part of it
+    // would lose the rest: none.
+    EXPECT_FALSE(closedOutlineAround(workingOf(rgb), subject));
+    const auto found = closedOutlineAround(workingOf(rgb), subject, {}, {}, {}, SubjectStanding::refused);
+    ASSERT_TRUE(found);
+    // The whole device, and no more than the edge's outer pixel.
+    EXPECT_EQ(cv::countNonZero((*found)(device)), device.area());
+    EXPECT_EQ(cv::countNonZero(*found) - cv::countNonZero((*found)(cv::Rect(51, 25, 26, 22))), 0);
+}
+
 TEST(PlausibilityGate, JudgesASegmentationByWhatTellsADeviceFromAWall) {
     const cv::Size size(40, 30);
     const cv::Rect device(12, 9, 16, 12);

@@ -171,6 +171,36 @@ TEST(SubjectScenes, PhotosWithoutADeviceAreRefused) {
 
 // A subject is what stands out from the wall, whatever it is and whatever its
 // colours: a vivid flower on a dark ground is cut out like a device.
+TEST(SubjectScenes, ADeviceInADipOfTheWallsLightIsCutOut) {
+    // A wall a few levels darker in the middle than all along its border, with
+    // sensor noise: the field fitted to the border cannot follow the dip, which
+    // departs with the device. The device is found whole whatever its shade.
+    constexpr int width = 640, height = 480;
+    const icon_geometry::Rect device{250, 150, 140, 180};
+    for (const double depth : {5.0, 8.0})
+        for (const double noise : {1.0, 1.5})
+            for (const int tone : {120, 200, 235}) {
+                SCOPED_TRACE(testing::Message() << "dip " << depth << ", noise " << noise << ", device " << tone);
+                std::mt19937 random(7);
+                std::normal_distribution<double> grain(0.0, noise);
+                std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+                SubjectMask truth{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const double dx = (x - width / 2) / (width / 2.0), dy = (y - height / 2) / (height / 2.0);
+                        const bool inside = x >= device.x && x < device.x + device.width && y >= device.y &&
+                                            y < device.y + device.height;
+                        const double level =
+                            inside ? tone : 250 - depth * std::max(0.0, 1 - (dx * dx + dy * dy)) + grain(random);
+                        const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+                        std::fill_n(&rgba[i * 4], 3, static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)));
+                        truth.coverage[i] = inside ? 255 : 0;
+                    }
+                const Photo photo(width, height, std::move(rgba));
+                EXPECT_GE(SubjectExtraction::extract(photo, GrabCutSegmenter{}).overlap(truth), 0.95);
+            }
+}
+
 TEST(SubjectScenes, AVividSubjectOfAnyShapeIsCutOut) {
     const Photo flower = test_photo::noDevicePhoto(test_photo::NoDevice::flowerOnDark, 1000, 750, 1);
     for (const bool segmented : {true, false}) {

@@ -41,8 +41,8 @@ cv::Mat filledHull(const cv::Mat& binary) {
 }  // namespace
 
 std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv::Mat& subject,
-                                           const CutOutOptions& options, const TraceSink& sink,
-                                           const CastShadows& cast) {
+                                           const CutOutOptions& options, const TraceSink& sink, const CastShadows& cast,
+                                           SubjectStanding standing) {
     const OutlineOptions& tuning = options.outline;
     const StageTrace trace(sink);
     // Nothing, and why when traced.
@@ -160,6 +160,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         return cv::Mat(kept & given);
     };
     cv::Mat grown;
+    bool wholeDevice = false;
     const double held = cv::countNonZero(reach & given);
     if (trace)
         trace("  contour fermé : " + traced(cv::countNonZero(outline)) + " px, tient " + percent(held / before) +
@@ -179,6 +180,9 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // of its own shade, found by the shade about it and its darker side.
         if (trace) trace("  contour fermé : le sujet l'entoure, l'ombre et le côté d'un appareil");
         grown = outline.clone();
+        // Around a subject the gate refused, the outline is all there is of
+        // a device: the gate judges it on its own below.
+        wholeDevice = standing == SubjectStanding::refused;
     } else {
         // Only whole stretches of the device the subject lacked: the slivers
         // along its edge where a broken outline runs a pixel outside it are
@@ -210,7 +214,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     }
     const double after = cv::countNonZero(grown);
     // The soft shade taken off is no loss of the device.
-    if (!(after > tuning.leastKeptShare * (before - shade)) || after > tuning.largestGrowth * before)
+    if ((!wholeDevice && !(after > tuning.leastKeptShare * (before - shade))) || after > tuning.largestGrowth * before)
         return none([&] { return "le sujet passerait à " + percent(after / before) + " de lui-même"; });
     if (shade > tuning.largestShadeShare * after)
         return none([&] {

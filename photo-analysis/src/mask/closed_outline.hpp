@@ -22,9 +22,15 @@ namespace photo_analysis::cut_out {
 // The cast shadows taken off the subject stay off, whatever edges their
 // outline has. Nothing when no such outline holds it, or the grown one would
 // reach the border or be no plausible subject.
+// Whether the gate accepted the subject an outline is sought around. One it
+// refused, its edge with the wall too faint to be a device's, is no measure of
+// how much of it an outline within it may leave out.
+enum class SubjectStanding { accepted, refused };
+
 std::optional<cv::Mat> closedOutlineAround(const platform::WorkingPhoto& working, const cv::Mat& subject,
                                            const CutOutOptions& options = {}, const TraceSink& sink = {},
-                                           const CastShadows& cast = {});
+                                           const CastShadows& cast = {},
+                                           SubjectStanding standing = SubjectStanding::accepted);
 // The subject grown to its closed outline, or as given where none holds it.
 cv::Mat withinClosedOutline(const platform::WorkingPhoto& working, const cv::Mat& subject,
                             const CutOutOptions& options = {}, const TraceSink& sink = {},

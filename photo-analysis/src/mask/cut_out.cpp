@@ -77,7 +77,8 @@ public:
         // along its side and its shade: the outline those close may still be a
         // device where they are not.
         if (trace_) trace_("  voie du champ : le contour fermé qu'entoure le sujet du champ, peut-être");
-        return closedOutlineAround(wall_.working, seen.subject, options_, sink_, seen.cast).value_or(cv::Mat());
+        return closedOutlineAround(wall_.working, seen.subject, options_, sink_, seen.cast, SubjectStanding::refused)
+            .value_or(cv::Mat());
     }
 
     // GrabCut from a band of probable background along the border, where the
