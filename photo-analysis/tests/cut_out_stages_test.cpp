@@ -285,15 +285,21 @@ TEST(Shadows, AThinPartsShadowGoesWithTheWallItClosesIn) {
     EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(47, 32, 28, 40))), 60);
 }
 
+// An L bracket of one shade drawn on a wall, its arms 12 and 10 pixels thick,
+// its edges softened as a lens does.
+cv::Mat withL(cv::Mat rgb, int shade) {
+    rgb(cv::Rect(24, 20, 12, 60)).setTo(cv::Scalar::all(shade));
+    rgb(cv::Rect(24, 70, 60, 10)).setTo(cv::Scalar::all(shade));
+    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+    return rgb;
+}
+
 TEST(Shadows, AShadowInABendOfTheDeviceGoesAndAFacesHighlightStays) {
     // A light grey L whose inner corner holds a soft shadow and lit wall.
     cv::Mat rgb = image(120, 100, cv::Scalar::all(210));
     castBand(rgb, cv::Rect(36, 20, 14, 50), 36, 12);
     castBand(rgb, cv::Rect(36, 58, 50, 12), 36, 0.1);  // no shadow there
-    rgb(cv::Rect(24, 20, 12, 60)).setTo(cv::Scalar::all(170));
-    rgb(cv::Rect(24, 70, 60, 10)).setTo(cv::Scalar::all(170));
-    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
-    const cv::Mat kept = peeledSubject(rgb);
+    const cv::Mat kept = peeledSubject(withL(rgb, 170));
     EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(38, 22, 10, 44))), 40);
     EXPECT_GT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(24, 20, 12, 60))), 0.95 * 12 * 60);
 }
@@ -307,10 +313,7 @@ TEST(Shadows, AShadowFillingTheBendOfADeviceLighterThanTheWallGoes) {
             const double r2 = std::pow(x - 36, 2) + std::pow(y - 70, 2);
             rgb.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(210 * (1 - 0.35 * std::exp(-r2 / 1500))));
         }
-    rgb(cv::Rect(24, 20, 12, 60)).setTo(cv::Scalar::all(245));
-    rgb(cv::Rect(24, 70, 60, 10)).setTo(cv::Scalar::all(245));
-    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
-    const cv::Mat kept = peeledSubject(rgb);
+    const cv::Mat kept = peeledSubject(withL(rgb, 245));
     EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(38, 40, 30, 28))), 40);
     EXPECT_GT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(24, 20, 12, 60))), 0.95 * 12 * 60);
 }

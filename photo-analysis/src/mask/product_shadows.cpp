@@ -82,67 +82,56 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
     }
     // ...that reach the background through each other: a shadow falls on the
     // background, and what the device encloses (its print) is the device's.
-    std::vector<cv::Point> reached;
-    const auto visit = [&](int x, int y, bool& meets) {
-        if (x < 0 || y < 0 || x >= full.cols || y >= full.rows) return;
-        meets = meets || mask.coverage[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] == 0;
-    };
-    constexpr int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (int y = area.y; y < area.br().y; ++y)
-        for (int x = area.x; x < area.br().x; ++x) {
-            if (!shade[cell(x, y)]) continue;
-            bool meets = false;
-            for (const auto& d : around) visit(x + d[0], y + d[1], meets);
-            if (meets) shade[cell(x, y)] = 2, reached.push_back({x, y});
-        }
-    for (std::size_t k = 0; k < reached.size(); ++k)
-        for (const auto& d : around) {
-            const int x = reached[k].x + d[0], y = reached[k].y + d[1];
-            if (!area.contains(cv::Point(x, y)) || shade[cell(x, y)] != 1) continue;
-            shade[cell(x, y)] = 2;
-            reached.push_back({x, y});
-        }
     // A shadow on the background fades into it: where a piece meets the
     // background, it departs from it barely more than the tolerance does. A
     // side of the device in less light ends at its edge, departing there as
     // much as within: such a piece stays.
-    const auto departure = [&](int x, int y) {
-        const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+    constexpr int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    // Whether a pixel lies beside the background, the photo's edge counting
+    // as background or not.
+    const auto besideBackground = [&](const cv::Point& p, bool edgeCounts) {
+        for (const auto& d : around) {
+            const int x = p.x + d[0], y = p.y + d[1];
+            if (x < 0 || y < 0 || x >= full.cols || y >= full.rows) {
+                if (edgeCounts) return true;
+                continue;
+            }
+            if (mask.coverage[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] == 0) return true;
+        }
+        return false;
+    };
+    const auto departure = [&](const cv::Point& p) {
+        const std::uint8_t* px = rgba + (static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)) * 4;
         double squared = 0;
         for (int c = 0; c < 3; ++c) {
-            const double d = std::min(255, p[c] + 255 - p[3]) - background[static_cast<std::size_t>(c)];
+            const double d = std::min(255, px[c] + 255 - px[3]) - background[static_cast<std::size_t>(c)];
             squared += d * d;
         }
         return std::sqrt(squared);
     };
-    const auto onBackground = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= full.cols || y >= full.rows ||
-               mask.coverage[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] == 0;
-    };
     std::vector<cv::Point> gone, piece;
     std::vector<double> rim;
-    for (const cv::Point& start : reached) {
-        if (shade[cell(start.x, start.y)] != 2) continue;
-        shade[cell(start.x, start.y)] = 3;
-        piece.assign(1, start);
-        rim.clear();
-        for (std::size_t k = 0; k < piece.size(); ++k) {
-            const cv::Point p = piece[k];
-            bool meets = false;
-            for (const auto& d : around) {
-                const int x = p.x + d[0], y = p.y + d[1];
-                meets = meets || onBackground(x, y);
-                if (!area.contains(cv::Point(x, y)) || shade[cell(x, y)] != 2) continue;
-                shade[cell(x, y)] = 3;
-                piece.push_back({x, y});
+    for (int y = area.y; y < area.br().y; ++y)
+        for (int x = area.x; x < area.br().x; ++x) {
+            if (shade[cell(x, y)] != 1 || !besideBackground({x, y}, false)) continue;
+            shade[cell(x, y)] = 2;
+            piece.assign(1, {x, y});
+            rim.clear();
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                const cv::Point p = piece[k];
+                if (besideBackground(p, true)) rim.push_back(departure(p));
+                for (const auto& d : around) {
+                    const cv::Point q(p.x + d[0], p.y + d[1]);
+                    if (!area.contains(q) || shade[cell(q.x, q.y)] != 1) continue;
+                    shade[cell(q.x, q.y)] = 2;
+                    piece.push_back(q);
+                }
             }
-            if (meets) rim.push_back(departure(p.x, p.y));
+            const auto middle = rim.begin() + static_cast<std::ptrdiff_t>(rim.size() / 2);
+            std::nth_element(rim.begin(), middle, rim.end());
+            if (!rim.empty() && *middle > options.productShot.crispEdge * options.productShot.tolerance) continue;
+            gone.insert(gone.end(), piece.begin(), piece.end());
         }
-        const auto middle = rim.begin() + static_cast<std::ptrdiff_t>(rim.size() / 2);
-        std::nth_element(rim.begin(), middle, rim.end());
-        if (!rim.empty() && *middle > options.productShot.crispEdge * options.productShot.tolerance) continue;
-        gone.insert(gone.end(), piece.begin(), piece.end());
-    }
     for (const cv::Point& p : gone)
         mask.coverage[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)] = 0;
     const int taken = static_cast<int>(gone.size());
