@@ -393,6 +393,42 @@ TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
     keeps(pipe, face, "grey face");
 }
 
+TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
+    // A box standing out from a 210 wall, lit from up and to the right: its
+    // shadow runs from where it meets the wall to where its front falls, further
+    // than one step of its outline covers. Orange, dark, and yellow as light as
+    // the shadow; with and without a strand of the compression's ringing, at
+    // the wall's own level, along the shadow's lower edge.
+    const cv::Rect box(130, 70, 24, 24);
+    const cv::Point step(-20, 15);
+    std::vector<cv::Point> corners;
+    for (const cv::Point& corner : {box.tl(), cv::Point(box.br().x, box.y), box.br(), cv::Point(box.x, box.br().y)}) {
+        corners.push_back(corner);
+        corners.push_back(corner + step);
+    }
+    std::vector<cv::Point> sweep;
+    cv::convexHull(corners, sweep);
+    for (const cv::Scalar& colour : {cv::Scalar(220, 110, 30), cv::Scalar(30, 30, 32), cv::Scalar(235, 200, 40)})
+        for (const bool ringing : {false, true}) {
+            cv::Mat rgb = image(320, 240, cv::Scalar::all(210));
+            cv::fillConvexPoly(rgb, sweep, cv::Scalar::all(185));
+            rgb(box).setTo(colour);
+            cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+            if (ringing)
+                cv::line(rgb, cv::Point(box.x + step.x, box.br().y + step.y + 1),
+                         cv::Point(box.br().x + step.x, box.br().y + step.y + 1), cv::Scalar(214, 206, 196));
+            const cv::Mat device = region(rgb.size(), box);
+            cv::Mat shadow = cv::Mat::zeros(rgb.size(), CV_8U);
+            cv::fillConvexPoly(shadow, sweep, 255);
+            shadow &= ~device;
+            const cv::Mat kept = peeledSubject(rgb);
+            EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << colour << ringing;
+            cv::Mat edge;
+            cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour << ringing;
+        }
+}
+
 TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {
     // A pink wall and its shadow at half its linear light: encoded levels do
     // not scale alike, yet it is the wall's shade; a grey of the same

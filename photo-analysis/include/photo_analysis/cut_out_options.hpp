@@ -157,8 +157,9 @@ struct ShadowOptions {
     // A crisp shadow, as a device close to the wall casts, is told by its
     // shape: moved back by one step of at most this share of the longer side...
     double castReach = 0.08;
-    // ...it lands on the device for this share of its pixels at least, and the
-    // device moved on lands as much in the wall's shade...
+    // ...it lands on the device, or walked back along the step meets it, for
+    // this share of its pixels at least, and the device moved on lands as much
+    // in the wall's shade...
     double castShare = 0.75;
     // ...and it meets the device along an outline, a sharp step or a step in
     // hue, this share of the way at least: a face of the wall's shade runs on

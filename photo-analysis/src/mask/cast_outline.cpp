@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -18,12 +19,26 @@ bool at(const cv::Mat& binary, int x, int y) {
     return x >= 0 && y >= 0 && x < binary.cols && y < binary.rows && binary.at<std::uint8_t>(y, x) != 0;
 }
 
+// Whether the device beside a stretch (`near`), moved on by the step
+// (`dx`, `dy`), lands in the wall's shade (`shade`) for `share` of what lands
+// past the device. A smaller part of the device lands on a larger one from
+// some step too, but then the larger one, moved on, lands on lit wall.
+bool movedOnLandsInShade(const std::vector<cv::Point>& near, const cv::Mat& device, const cv::Mat& shade, int dx,
+                         int dy, double share) {
+    int past = 0, inShade = 0;
+    for (const cv::Point& q : near) {
+        const int x = q.x + dx, y = q.y + dy;
+        if (at(device, x, y)) continue;
+        ++past;
+        inShade += at(shade, x, y);
+    }
+    return inShade >= share * past;
+}
+
 // Whether a step longer than the blur along the device's edge (`blur`) and
 // within `reach` pixels either way casts `stretch`: moved back by it, `share`
-// of the stretch lands on the device; and the device beside it (`near`),
-// moved on by it, lands in the wall's shade (`shade`) for `share` of what
-// lands past the device. A smaller part of the device lands on a larger one
-// from some step too, but then the larger one, moved on, lands on lit wall.
+// of the stretch lands on the device, and the device moved on lands in the
+// wall's shade.
 bool castByAStep(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near, const cv::Mat& device,
                  const cv::Mat& shade, int blur, int reach, double share) {
     const auto total = static_cast<int>(stretch.size());
@@ -37,17 +52,68 @@ bool castByAStep(const std::vector<cv::Point>& stretch, const std::vector<cv::Po
                 --left;
                 landed += at(device, p.x - dx, p.y - dy);
             }
-            if (landed < least) continue;
-            int past = 0, inShade = 0;
-            for (const cv::Point& q : near) {
-                const int x = q.x + dx, y = q.y + dy;
-                if (at(device, x, y)) continue;
-                ++past;
-                inShade += at(shade, x, y);
-            }
-            if (inShade >= share * past) return true;
+            if (landed >= least && movedOnLandsInShade(near, device, shade, dx, dy, share)) return true;
         }
     return false;
+}
+
+// Whether a device with depth casts `stretch` along one direction: its
+// shadow is then its outline swept along the light, from where it meets the
+// wall to its front, so each pixel of the stretch, walked back towards the
+// light, meets the device within some length of the way. The length within
+// which `share` of the stretch meets it must be longer than the blur, and the
+// device moved on by it lands in the wall's shade, as for one step.
+bool castByASweep(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near, const cv::Mat& device,
+                  const cv::Mat& shade, int blur, int reach, double share) {
+    constexpr int directions = 64;
+    const auto total = static_cast<int>(stretch.size());
+    const auto least = static_cast<int>(std::ceil(share * total));
+    if (least == 0) return false;
+    std::vector<int> lengths;
+    lengths.reserve(stretch.size());
+    for (int direction = 0; direction < directions; ++direction) {
+        const double angle = 2.0 * CV_PI * direction / directions, cx = std::cos(angle), cy = std::sin(angle);
+        lengths.clear();
+        int missed = 0;
+        for (const cv::Point& p : stretch) {
+            int length = 1;
+            while (length <= reach && !at(device, p.x - static_cast<int>(std::lround(length * cx)),
+                                          p.y - static_cast<int>(std::lround(length * cy))))
+                ++length;
+            if (length <= reach) {
+                lengths.push_back(length);
+            } else if (++missed > total - least) {
+                break;
+            }
+        }
+        if (static_cast<int>(lengths.size()) < least) continue;
+        std::nth_element(lengths.begin(), lengths.begin() + (least - 1), lengths.end());
+        const int length = lengths[static_cast<std::size_t>(least - 1)];
+        const int dx = static_cast<int>(std::lround(length * cx)), dy = static_cast<int>(std::lround(length * cy));
+        if (std::max(std::abs(dx), std::abs(dy)) > blur && movedOnLandsInShade(near, device, shade, dx, dy, share))
+            return true;
+    }
+    return false;
+}
+
+// The pieces of `rest` that hold no pixel of `device` and no disc of `strand`:
+// nowhere thicker than a strand.
+cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
+    cv::Mat pieces, thick;
+    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
+    cv::erode(rest, thick, strand);
+    std::vector<std::uint8_t> more(static_cast<std::size_t>(count), 0);
+    for (int y = 0; y < rest.rows; ++y)
+        for (int x = 0; x < rest.cols; ++x)
+            if (thick.at<std::uint8_t>(y, x) || device.at<std::uint8_t>(y, x))
+                more[static_cast<std::size_t>(pieces.at<int>(y, x))] = 1;
+    cv::Mat alone(rest.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < rest.rows; ++y)
+        for (int x = 0; x < rest.cols; ++x) {
+            const int piece = pieces.at<int>(y, x);
+            if (piece != 0 && !more[static_cast<std::size_t>(piece)]) alone.at<std::uint8_t>(y, x) = 255;
+        }
+    return alone;
 }
 
 }  // namespace
@@ -77,6 +143,10 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
     hued &= rest;
     cv::dilate(device, device, blend);
     device = (device & rest) | hued;
+    // What else departs beside the shade without being any thicker than a
+    // strand is the blur along the shadow's own edge, or a speck of noise in
+    // it, and no device it meets.
+    const cv::Mat meetable = rest & ~blurAlone(rest, device, blend);
 
     // Each stretch: its pixels, whether it meets the lit wall or the shadow
     // peeled, and along the device it meets, how much of it is of another hue
@@ -84,7 +154,7 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
     // a step in hue. A device's face of the wall's shade runs on into its own
     // darker side without one.
     std::vector<std::vector<cv::Point>> pixels(static_cast<std::size_t>(count));
-    std::vector<int> meetsWall(pixels.size(), 0), met(pixels.size(), 0), foreign(pixels.size(), 0),
+    std::vector<int> meetsWall(pixels.size(), 0), meets(pixels.size(), 0), foreign(pixels.size(), 0),
         outlined(pixels.size(), 0);
     for (int y = 0; y < departing.rows; ++y)
         for (int x = 0; x < departing.cols; ++x) {
@@ -95,8 +165,8 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
                 const int u = x + d[0], v = y + d[1];
                 if (!cues.inside(u, v)) continue;
                 meetsWall[k] += lit.at<std::uint8_t>(v, u) || peeled.at<std::uint8_t>(v, u);
-                if (!rest.at<std::uint8_t>(v, u)) continue;
-                ++met[k];
+                if (!meetable.at<std::uint8_t>(v, u)) continue;
+                ++meets[k];
                 foreign[k] += device.at<std::uint8_t>(v, u) != 0;
                 outlined[k] += cues.sharp(u, v) || cues.sharp(x, y) || hued.at<std::uint8_t>(v, u);
             }
@@ -105,10 +175,12 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
         std::max(1, static_cast<int>(std::lround(options.castReach * std::max(departing.cols, departing.rows))));
     const cv::Mat within = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
     const cv::Mat shadeOrShadow = shade | peeled;
+    cv::Mat deviceBlur;
+    cv::dilate(device, deviceBlur, blend);
     int added = 0;
     for (std::size_t k = 1; k < pixels.size(); ++k) {
-        if (meetsWall[k] == 0 || foreign[k] < options.foreignDevice * met[k] ||
-            outlined[k] < options.castEdgeShare * met[k])
+        if (meetsWall[k] == 0 || foreign[k] < options.foreignDevice * meets[k] ||
+            outlined[k] < options.castEdgeShare * meets[k])
             continue;
         // The device within a step of the stretch.
         const cv::Rect box = cv::boundingRect(pixels[k]);
@@ -121,8 +193,15 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
             for (int x = 0; x < window.width; ++x)
                 if (close.at<std::uint8_t>(y, x) && device.at<std::uint8_t>(window.y + y, window.x + x))
                     near.push_back({window.x + x, window.y + y});
-        if (!castByAStep(pixels[k], near, device, shadeOrShadow, options.strandWidth, reach, options.castShare))
-            continue;
+        if (!castByAStep(pixels[k], near, device, shadeOrShadow, options.strandWidth, reach, options.castShare)) {
+            // The blur along the device's edge lies on every side of it, and
+            // tells nothing of a swept outline.
+            std::vector<cv::Point> beyond;
+            std::copy_if(pixels[k].begin(), pixels[k].end(), std::back_inserter(beyond),
+                         [&](const cv::Point& p) { return !at(deviceBlur, p.x, p.y); });
+            if (!castByASweep(beyond, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare))
+                continue;
+        }
         for (const cv::Point& p : pixels[k]) peeled.at<std::uint8_t>(p.y, p.x) = 255;
         added += static_cast<int>(pixels[k].size());
     }

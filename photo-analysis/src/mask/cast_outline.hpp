@@ -16,8 +16,10 @@ namespace photo_analysis::cut_out {
 // shadow here could be (of another hue, or darker than any shadow;
 // `foreignDevice` of the way), and when one step, longer than the blur of an
 // edge and within `castReach` of the longer side, casts it: moved back by the
-// step it lands on that device, and the device beside it moved on lands past
-// itself in the wall's shade, each for `castShare` at least. A part of the
+// step it lands on that device, or walked back along it meets the device
+// within the step (the shadow of a device with depth, its outline swept), and
+// the device beside it moved on lands past itself in the wall's shade, each
+// for `castShare` at least. A part of the
 // wall's shade around a coloured face, or beside a larger part of the device
 // on one side, falls from no such step. What is a shadow is added to
 // `peeled`; the pixels added are returned.
