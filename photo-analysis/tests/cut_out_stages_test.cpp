@@ -769,6 +769,30 @@ TEST(ClosedOutline, AShadowsFaintFringeStaysOffSaveAlongTheDevicesEdge) {
     EXPECT_EQ(cv::countNonZero((*grown)(cv::Rect(34, 10, 16, 28))), 0);
 }
 
+TEST(ClosedOutline, TheBlurredEdgeBetweenADeviceAndItsCrispShadowGoesWithTheShadow) {
+    // A device, then the blurred edge of its crisp shadow, then the shadow,
+    // whose sharp outer edge closes the outline around all three. The blurred
+    // edge goes with the shadow beside a device no shadow could be, red or
+    // darker than it; beside a face of the wall's shade, lighter than the
+    // shadow, it may be the device's and stays.
+    const cv::Rect device(20, 14, 16, 40), blurred(36, 14, 5, 40), shadow(41, 14, 16, 40);
+    const cv::Rect beyondTheSubject(38, 14, 3, 40);
+    for (const auto& [colour, goes] : {std::pair{cv::Scalar(200, 30, 35), true}, std::pair{cv::Scalar::all(60), true},
+                                       std::pair{cv::Scalar::all(226), false}}) {
+        const cv::Mat rgb = image(96, 72, cv::Scalar::all(236),
+                                  {{device, colour}, {blurred, cv::Scalar::all(205)}, {shadow, cv::Scalar::all(170)}});
+        const CastShadows cast{region(rgb.size(), shadow), cv::Mat::zeros(rgb.size(), CV_8U)};
+        const auto grown = closedOutlineAround(workingOf(rgb), region(rgb.size(), device), {}, {}, cast);
+        ASSERT_TRUE(grown) << colour;
+        EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area()) << colour;
+        EXPECT_EQ(cv::countNonZero((*grown)(shadow)), 0) << colour;
+        if (goes)
+            EXPECT_EQ(cv::countNonZero((*grown)(beyondTheSubject)), 0) << colour;
+        else
+            EXPECT_EQ(cv::countNonZero((*grown)(beyondTheSubject)), beyondTheSubject.area()) << colour;
+    }
+}
+
 TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     // A light device with a darker rim on a 236 wall, and on its left a soft
     // shadow reaching `reach` pixels out, 10 levels deep where it meets it. The

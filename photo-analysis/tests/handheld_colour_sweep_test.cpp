@@ -47,10 +47,10 @@ Tally judge(const char* list, const std::vector<Shot>& shots) {
 // Vivid devices with arms, cables and brackets, and neutral ones of the wall's
 // own shade, each beside the shadows its parts cast, crisp where a part lies
 // close to the wall.
-TEST(HandheldColourSweep, NoDeviceIsRefusedAndThreeInFiveAtLeastAreCutOutWhole) {
+TEST(HandheldColourSweep, NoDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
     const Tally tally = judge("colours", handheld_photos::colourShots());
     EXPECT_EQ(tally.refused, 0);
-    EXPECT_GE(tally.whole, 0.6 * tally.shots);
+    EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }
 
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {

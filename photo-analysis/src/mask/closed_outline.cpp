@@ -38,6 +38,58 @@ cv::Mat filledHull(const cv::Mat& binary) {
     return inside;
 }
 
+// What the outline adds past the subject (`added`) between it and a shadow
+// (`shadow`) that is the shadow's blurred edge: a piece nowhere thicker than
+// the strands a shadow leaves along a device's edge (`strand` pixels), beside a
+// device no shadow could be, within `reach` pixels: of another hue than the
+// shadow by more than `anotherHue` of its colour, or darker. A stretch of the
+// device the subject lacked is thicker, and a face of the wall's shade beside
+// a shadow the peel took wrongly is the shadow's colour or lighter.
+cv::Mat shadowsBlurredEdge(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
+                           int strand, int reach, double anotherHue) {
+    cv::Mat pieces, thick;
+    cv::morphologyEx(added, thick, cv::MORPH_OPEN,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * strand + 1, 2 * strand + 1)));
+    const int count = cv::connectedComponents(added, pieces, 8, CV_32S);
+    const auto pieceCount = static_cast<std::size_t>(count);
+    std::vector<char> sliver(pieceCount, 1);
+    std::vector<cv::Vec3d> device(pieceCount), shade(pieceCount);
+    std::vector<int> devicePixels(pieceCount, 0), shadePixels(pieceCount, 0);
+    for (int y = 0; y < pieces.rows; ++y)
+        for (int x = 0; x < pieces.cols; ++x)
+            if (thick.at<std::uint8_t>(y, x)) sliver[static_cast<std::size_t>(pieces.at<int>(y, x))] = 0;
+    // The colours within reach of each sliver: the shadow's, and the device's.
+    for (int y = 0; y < pieces.rows; ++y)
+        for (int x = 0; x < pieces.cols; ++x) {
+            const auto piece = static_cast<std::size_t>(pieces.at<int>(y, x));
+            if (piece == 0 || !sliver[piece]) continue;
+            for (int v = std::max(0, y - reach); v <= std::min(pieces.rows - 1, y + reach); ++v)
+                for (int u = std::max(0, x - reach); u <= std::min(pieces.cols - 1, x + reach); ++u) {
+                    const cv::Vec3b colour = rgb.at<cv::Vec3b>(v, u);
+                    if (shadow.at<std::uint8_t>(v, u)) {
+                        shade[piece] += cv::Vec3d(colour[0], colour[1], colour[2]);
+                        ++shadePixels[piece];
+                    } else if (subject.at<std::uint8_t>(v, u) && !added.at<std::uint8_t>(v, u)) {
+                        device[piece] += cv::Vec3d(colour[0], colour[1], colour[2]);
+                        ++devicePixels[piece];
+                    }
+                }
+        }
+    std::vector<char> blurred(pieceCount, 0);
+    for (std::size_t piece = 1; piece < pieceCount; ++piece) {
+        if (!sliver[piece] || shadePixels[piece] == 0 || devicePixels[piece] == 0) continue;
+        const cv::Vec3d own = device[piece] / devicePixels[piece], beside = shade[piece] / shadePixels[piece];
+        const double level = beside.dot(beside);
+        const cv::Vec3d off = own - beside * (own.dot(beside) / std::max(1.0, level));
+        blurred[piece] = own.dot(own) < level || cv::norm(off) > anotherHue * cv::norm(own);
+    }
+    cv::Mat edge(added.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < pieces.rows; ++y)
+        for (int x = 0; x < pieces.cols; ++x)
+            if (blurred[static_cast<std::size_t>(pieces.at<int>(y, x))]) edge.at<std::uint8_t>(y, x) = 255;
+    return edge;
+}
+
 }  // namespace
 
 std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv::Mat& subject,
@@ -209,8 +261,14 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         cv::countNonZero(core | fringe) > 0) {
         cv::Mat near;
         cv::dilate(given, near, slack);
-        if (const cv::Mat off = grown & (core | (fringe & ~near)); cv::countNonZero(off) > 0)
+        cv::Mat off = grown & (core | (fringe & ~near));
+        if (cv::countNonZero(off) > 0) {
+            const double scale = static_cast<double>(fine.cols) / std::max(1, working.small.cols);
+            const int strand = std::max(1, static_cast<int>(std::lround(options.shadows.strandWidth * scale)));
+            off |= shadowsBlurredEdge(fine, grown & ~near & ~off, given, off, strand, tuning.slack + 1,
+                                      options.shadows.anotherHue);
             grown = largestFilled(grown & ~off);
+        }
     }
     const double after = cv::countNonZero(grown);
     // The soft shade taken off is no loss of the device.
