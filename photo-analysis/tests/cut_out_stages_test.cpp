@@ -769,27 +769,35 @@ TEST(ClosedOutline, AShadowsFaintFringeStaysOffSaveAlongTheDevicesEdge) {
     EXPECT_EQ(cv::countNonZero((*grown)(cv::Rect(34, 10, 16, 28))), 0);
 }
 
-TEST(ClosedOutline, TheBlurredEdgeBetweenADeviceAndItsCrispShadowGoesWithTheShadow) {
-    // A device, then the blurred edge of its crisp shadow, then the shadow,
-    // whose sharp outer edge closes the outline around all three. The blurred
-    // edge goes with the shadow beside a device no shadow could be, red or
-    // darker than it; beside a face of the wall's shade, lighter than the
-    // shadow, it may be the device's and stays.
-    const cv::Rect device(20, 14, 16, 40), blurred(36, 14, 5, 40), shadow(41, 14, 16, 40);
-    const cv::Rect beyondTheSubject(38, 14, 3, 40);
-    for (const auto& [colour, goes] : {std::pair{cv::Scalar(200, 30, 35), true}, std::pair{cv::Scalar::all(60), true},
-                                       std::pair{cv::Scalar::all(226), false}}) {
-        const cv::Mat rgb = image(96, 72, cv::Scalar::all(236),
-                                  {{device, colour}, {blurred, cv::Scalar::all(205)}, {shadow, cv::Scalar::all(170)}});
+TEST(ClosedOutline, WhatLiesBetweenADeviceAndItsCrispShadowGoesWithTheShadow) {
+    // A device, then the lighter edge of its crisp shadow, `width` wide, then
+    // the shadow, whose sharp outer edge closes the outline around all three.
+    // What lies between goes with the shadow beside a device no shadow could
+    // be: red, or darker than any shadow. A strand no wider than a shadow
+    // leaves along a device's edge goes beside any device darker than the
+    // shadow. A broader piece beside a grey darker than the shadow, or
+    // anything beside a face of the wall's shade lighter than the shadow, may
+    // be the device's and stays.
+    struct Case {
+        cv::Scalar colour;
+        int width;
+        bool goes;
+    };
+    for (const Case& scene : {Case{cv::Scalar(200, 30, 35), 12, true}, Case{cv::Scalar::all(60), 12, true},
+                              Case{cv::Scalar::all(120), 5, true}, Case{cv::Scalar::all(120), 12, false},
+                              Case{cv::Scalar::all(226), 12, false}}) {
+        const cv::Rect device(20, 14, 16, 40), between(36, 14, scene.width, 40);
+        const cv::Rect shadow(between.br().x, 14, 16, 40), beyondTheSubject(38, 14, scene.width - 2, 40);
+        const cv::Mat rgb =
+            image(96, 72, cv::Scalar::all(236),
+                  {{device, scene.colour}, {between, cv::Scalar::all(205)}, {shadow, cv::Scalar::all(170)}});
         const CastShadows cast{region(rgb.size(), shadow), cv::Mat::zeros(rgb.size(), CV_8U)};
         const auto grown = closedOutlineAround(workingOf(rgb), region(rgb.size(), device), {}, {}, cast);
-        ASSERT_TRUE(grown) << colour;
-        EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area()) << colour;
-        EXPECT_EQ(cv::countNonZero((*grown)(shadow)), 0) << colour;
-        if (goes)
-            EXPECT_EQ(cv::countNonZero((*grown)(beyondTheSubject)), 0) << colour;
-        else
-            EXPECT_EQ(cv::countNonZero((*grown)(beyondTheSubject)), beyondTheSubject.area()) << colour;
+        ASSERT_TRUE(grown) << scene.colour << scene.width;
+        EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area()) << scene.colour << scene.width;
+        EXPECT_EQ(cv::countNonZero((*grown)(shadow)), 0) << scene.colour << scene.width;
+        EXPECT_EQ(cv::countNonZero((*grown)(beyondTheSubject)), scene.goes ? 0 : beyondTheSubject.area())
+            << scene.colour << scene.width;
     }
 }
 

@@ -39,30 +39,33 @@ cv::Mat filledHull(const cv::Mat& binary) {
 }
 
 // What the outline adds past the subject (`added`) between it and a shadow
-// (`shadow`) that is the shadow's blurred edge: a piece nowhere thicker than
-// the strands a shadow leaves along a device's edge (`strand` pixels), beside a
-// device no shadow could be, within `reach` pixels: of another hue than the
-// shadow by more than `anotherHue` of its colour, or darker. A stretch of the
-// device the subject lacked is thicker, and a face of the wall's shade beside
-// a shadow the peel took wrongly is the shadow's colour or lighter.
-cv::Mat shadowsBlurredEdge(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
-                           int strand, int reach, double anotherHue) {
+// (`shadow`) that is the shadow's: a piece beside a device no shadow could be,
+// within `reach` pixels: of another hue than the shadow by more than
+// `anotherHue` of its colour, or darker than `darkest` of it. A piece no
+// thicker than the strands a shadow leaves along a device's edge (`strand`
+// pixels) goes beside any device darker than the shadow: the blend of the two.
+// A face of the wall's shade the subject lacked, beside a shadow the peel took
+// wrongly, is of the shadow's hue and lighter.
+cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
+                      int reach, int strand, double anotherHue, double darkest) {
     cv::Mat pieces, thick;
+    const auto count = static_cast<std::size_t>(cv::connectedComponents(added, pieces, 8, CV_32S));
     cv::morphologyEx(added, thick, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * strand + 1, 2 * strand + 1)));
-    const int count = cv::connectedComponents(added, pieces, 8, CV_32S);
-    const auto pieceCount = static_cast<std::size_t>(count);
-    std::vector<char> sliver(pieceCount, 1);
-    std::vector<cv::Vec3d> device(pieceCount), shade(pieceCount);
-    std::vector<int> devicePixels(pieceCount, 0), shadePixels(pieceCount, 0);
+    std::vector<char> strandOnly(count, 1);
     for (int y = 0; y < pieces.rows; ++y)
         for (int x = 0; x < pieces.cols; ++x)
-            if (thick.at<std::uint8_t>(y, x)) sliver[static_cast<std::size_t>(pieces.at<int>(y, x))] = 0;
-    // The colours within reach of each sliver: the shadow's, and the device's.
+            if (thick.at<std::uint8_t>(y, x)) strandOnly[static_cast<std::size_t>(pieces.at<int>(y, x))] = 0;
+    // The colours within reach of each piece: the shadow's, and the device's;
+    // deeper in a piece there are none.
+    cv::Mat deep;
+    cv::erode(added, deep, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    std::vector<cv::Vec3d> device(count), shade(count);
+    std::vector<int> devicePixels(count, 0), shadePixels(count, 0);
     for (int y = 0; y < pieces.rows; ++y)
         for (int x = 0; x < pieces.cols; ++x) {
             const auto piece = static_cast<std::size_t>(pieces.at<int>(y, x));
-            if (piece == 0 || !sliver[piece]) continue;
+            if (piece == 0 || deep.at<std::uint8_t>(y, x)) continue;
             for (int v = std::max(0, y - reach); v <= std::min(pieces.rows - 1, y + reach); ++v)
                 for (int u = std::max(0, x - reach); u <= std::min(pieces.cols - 1, x + reach); ++u) {
                     const cv::Vec3b colour = rgb.at<cv::Vec3b>(v, u);
@@ -75,19 +78,20 @@ cv::Mat shadowsBlurredEdge(const cv::Mat& rgb, const cv::Mat& added, const cv::M
                     }
                 }
         }
-    std::vector<char> blurred(pieceCount, 0);
-    for (std::size_t piece = 1; piece < pieceCount; ++piece) {
-        if (!sliver[piece] || shadePixels[piece] == 0 || devicePixels[piece] == 0) continue;
+    std::vector<char> shadows(count, 0);
+    for (std::size_t piece = 1; piece < count; ++piece) {
+        if (shadePixels[piece] == 0 || devicePixels[piece] == 0) continue;
         const cv::Vec3d own = device[piece] / devicePixels[piece], beside = shade[piece] / shadePixels[piece];
-        const double level = beside.dot(beside);
-        const cv::Vec3d off = own - beside * (own.dot(beside) / std::max(1.0, level));
-        blurred[piece] = own.dot(own) < level || cv::norm(off) > anotherHue * cv::norm(own);
+        const cv::Vec3d off = own - beside * (own.dot(beside) / std::max(1.0, beside.dot(beside)));
+        const double darker = strandOnly[piece] ? 1.0 : darkest;
+        shadows[piece] = (own[0] + own[1] + own[2]) < darker * (beside[0] + beside[1] + beside[2]) ||
+                         cv::norm(off) > anotherHue * cv::norm(own);
     }
-    cv::Mat edge(added.size(), CV_8U, cv::Scalar(0));
+    cv::Mat taken(added.size(), CV_8U, cv::Scalar(0));
     for (int y = 0; y < pieces.rows; ++y)
         for (int x = 0; x < pieces.cols; ++x)
-            if (blurred[static_cast<std::size_t>(pieces.at<int>(y, x))]) edge.at<std::uint8_t>(y, x) = 255;
-    return edge;
+            if (shadows[static_cast<std::size_t>(pieces.at<int>(y, x))]) taken.at<std::uint8_t>(y, x) = 255;
+    return taken;
 }
 
 }  // namespace
@@ -263,10 +267,12 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         cv::dilate(given, near, slack);
         cv::Mat off = grown & (core | (fringe & ~near));
         if (cv::countNonZero(off) > 0) {
+            // What the outline adds past the subject between it and the
+            // shadow, beside a device no shadow could be, is the shadow's.
             const double scale = static_cast<double>(fine.cols) / std::max(1, working.small.cols);
             const int strand = std::max(1, static_cast<int>(std::lround(options.shadows.strandWidth * scale)));
-            off |= shadowsBlurredEdge(fine, grown & ~near & ~off, given, off, strand, tuning.slack + 1,
-                                      options.shadows.anotherHue);
+            off |= shadowBetween(fine, grown & ~near & ~off, given, off, tuning.slack + 1, strand,
+                                 options.shadows.anotherHue, options.shadows.darkest);
             grown = largestFilled(grown & ~off);
         }
     }
