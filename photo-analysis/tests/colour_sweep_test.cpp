@@ -52,7 +52,7 @@ TEST(ColourSweep, NoDeviceIsRefusedAndMostAreCutOutWhole) {
         std::printf("colours, %s: %d of %d refused, %d cut out within 0.95 IoU\n",
                     segmented ? "GrabCut" : "no segmenter", refused, count, whole);
         EXPECT_EQ(refused, 0);
-        EXPECT_GE(whole, 0.88 * count);
+        EXPECT_GE(whole, 0.9 * count);
     }
 }
 
