@@ -426,6 +426,10 @@ TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
             cv::Mat edge;
             cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
             EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour << ringing;
+            // The blur on the lit side, the device's own, stays.
+            const cv::Mat litBlur = region(rgb.size(), cv::Rect(box.x + 2, box.y - 1, box.width - 4, 1)) |
+                                    region(rgb.size(), cv::Rect(box.br().x, box.y + 2, 1, box.height - 4));
+            EXPECT_GT(cv::countNonZero(kept & litBlur), 0.9 * cv::countNonZero(litBlur)) << colour << ringing;
         }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <vector>
 
 namespace photo_analysis::cut_out {
@@ -57,18 +58,28 @@ bool castByAStep(const std::vector<cv::Point>& stretch, const std::vector<cv::Po
     return false;
 }
 
-// Whether a device with depth casts `stretch` along one direction: its
-// shadow is then its outline swept along the light, from where it meets the
-// wall to its front, so each pixel of the stretch, walked back towards the
+// How far `p`, walked back along (`cx`, `cy`), goes before it meets the
+// device: more than `reach` when it does not within that.
+int lengthBack(cv::Point p, double cx, double cy, const cv::Mat& device, int reach) {
+    int length = 1;
+    while (length <= reach && !at(device, p.x - static_cast<int>(std::lround(length * cx)),
+                                  p.y - static_cast<int>(std::lround(length * cy))))
+        ++length;
+    return length;
+}
+
+// The direction along which a device with depth casts `stretch`, if it does:
+// its shadow is then its outline swept along the light, from where it meets
+// the wall to its front, so each pixel of the stretch, walked back towards the
 // light, meets the device within some length of the way. The length within
 // which `share` of the stretch meets it must be longer than the blur, and the
 // device moved on by it lands in the wall's shade, as for one step.
-bool castByASweep(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near, const cv::Mat& device,
-                  const cv::Mat& shade, int blur, int reach, double share) {
+std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near,
+                                      const cv::Mat& device, const cv::Mat& shade, int blur, int reach, double share) {
     constexpr int directions = 64;
     const auto total = static_cast<int>(stretch.size());
     const auto least = static_cast<int>(std::ceil(share * total));
-    if (least == 0) return false;
+    if (least == 0) return std::nullopt;
     std::vector<int> lengths;
     lengths.reserve(stretch.size());
     for (int direction = 0; direction < directions; ++direction) {
@@ -76,24 +87,19 @@ bool castByASweep(const std::vector<cv::Point>& stretch, const std::vector<cv::P
         lengths.clear();
         int missed = 0;
         for (const cv::Point& p : stretch) {
-            int length = 1;
-            while (length <= reach && !at(device, p.x - static_cast<int>(std::lround(length * cx)),
-                                          p.y - static_cast<int>(std::lround(length * cy))))
-                ++length;
-            if (length <= reach) {
+            if (const int length = lengthBack(p, cx, cy, device, reach); length <= reach)
                 lengths.push_back(length);
-            } else if (++missed > total - least) {
+            else if (++missed > total - least)
                 break;
-            }
         }
         if (static_cast<int>(lengths.size()) < least) continue;
         std::nth_element(lengths.begin(), lengths.begin() + (least - 1), lengths.end());
         const int length = lengths[static_cast<std::size_t>(least - 1)];
         const int dx = static_cast<int>(std::lround(length * cx)), dy = static_cast<int>(std::lround(length * cy));
         if (std::max(std::abs(dx), std::abs(dy)) > blur && movedOnLandsInShade(near, device, shade, dx, dy, share))
-            return true;
+            return cv::Point2d(cx, cy);
     }
-    return false;
+    return std::nullopt;
 }
 
 // The pieces of `rest` that hold no pixel of `device` and no disc of `strand`:
@@ -193,17 +199,23 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
             for (int x = 0; x < window.width; ++x)
                 if (close.at<std::uint8_t>(y, x) && device.at<std::uint8_t>(window.y + y, window.x + x))
                     near.push_back({window.x + x, window.y + y});
-        if (!castByAStep(pixels[k], near, device, shadeOrShadow, options.strandWidth, reach, options.castShare)) {
+        std::vector<cv::Point>& cast = pixels[k];
+        if (!castByAStep(cast, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare)) {
             // The blur along the device's edge lies on every side of it, and
-            // tells nothing of a swept outline.
+            // tells nothing of a swept outline; of it, only what lies on the
+            // shadow's side, the device towards the light, is the shadow's.
             std::vector<cv::Point> beyond;
-            std::copy_if(pixels[k].begin(), pixels[k].end(), std::back_inserter(beyond),
+            std::copy_if(cast.begin(), cast.end(), std::back_inserter(beyond),
                          [&](const cv::Point& p) { return !at(deviceBlur, p.x, p.y); });
-            if (!castByASweep(beyond, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare))
-                continue;
+            const auto light =
+                sweptAlong(beyond, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare);
+            if (!light) continue;
+            std::erase_if(cast, [&](const cv::Point& p) {
+                return at(deviceBlur, p.x, p.y) && lengthBack(p, light->x, light->y, device, reach) > reach;
+            });
         }
-        for (const cv::Point& p : pixels[k]) peeled.at<std::uint8_t>(p.y, p.x) = 255;
-        added += static_cast<int>(pixels[k].size());
+        for (const cv::Point& p : cast) peeled.at<std::uint8_t>(p.y, p.x) = 255;
+        added += static_cast<int>(cast.size());
     }
     return added;
 }
