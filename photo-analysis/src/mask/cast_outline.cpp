@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/mask_ops.hpp"
+
 namespace photo_analysis::cut_out {
 
 namespace {
@@ -108,18 +110,9 @@ cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& str
     cv::Mat pieces, thick;
     const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
     cv::erode(rest, thick, strand);
-    std::vector<std::uint8_t> more(static_cast<std::size_t>(count), 0);
-    for (int y = 0; y < rest.rows; ++y)
-        for (int x = 0; x < rest.cols; ++x)
-            if (thick.at<std::uint8_t>(y, x) || device.at<std::uint8_t>(y, x))
-                more[static_cast<std::size_t>(pieces.at<int>(y, x))] = 1;
-    cv::Mat alone(rest.size(), CV_8U, cv::Scalar(0));
-    for (int y = 0; y < rest.rows; ++y)
-        for (int x = 0; x < rest.cols; ++x) {
-            const int piece = pieces.at<int>(y, x);
-            if (piece != 0 && !more[static_cast<std::size_t>(piece)]) alone.at<std::uint8_t>(y, x) = 255;
-        }
-    return alone;
+    std::vector<char> alone = platform::regionsHolding(pieces, count, thick | device);
+    for (char& piece : alone) piece = !piece;
+    return platform::regionsMarked(pieces, alone);
 }
 
 }  // namespace

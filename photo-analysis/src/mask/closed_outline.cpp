@@ -18,6 +18,8 @@
 namespace photo_analysis::cut_out {
 
 using platform::largestFilled;
+using platform::regionsHolding;
+using platform::regionsMarked;
 using platform::regionsOnBorder;
 using platform::WorkingPhoto;
 
@@ -49,13 +51,11 @@ cv::Mat filledHull(const cv::Mat& binary) {
 cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
                       int reach, int strand, double anotherHue, double darkest) {
     cv::Mat pieces, thick;
-    const auto count = static_cast<std::size_t>(cv::connectedComponents(added, pieces, 8, CV_32S));
+    const int labels = cv::connectedComponents(added, pieces, 8, CV_32S);
+    const auto count = static_cast<std::size_t>(labels);
     cv::morphologyEx(added, thick, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * strand + 1, 2 * strand + 1)));
-    std::vector<char> strandOnly(count, 1);
-    for (int y = 0; y < pieces.rows; ++y)
-        for (int x = 0; x < pieces.cols; ++x)
-            if (thick.at<std::uint8_t>(y, x)) strandOnly[static_cast<std::size_t>(pieces.at<int>(y, x))] = 0;
+    const std::vector<char> thicker = regionsHolding(pieces, labels, thick);
     // The colours within reach of each piece: the shadow's, and the device's;
     // deeper in a piece there are none.
     cv::Mat deep;
@@ -82,16 +82,12 @@ cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& s
     for (std::size_t piece = 1; piece < count; ++piece) {
         if (shadePixels[piece] == 0 || devicePixels[piece] == 0) continue;
         const cv::Vec3d own = device[piece] / devicePixels[piece], beside = shade[piece] / shadePixels[piece];
-        const cv::Vec3d off = own - beside * (own.dot(beside) / std::max(1.0, beside.dot(beside)));
-        const double darker = strandOnly[piece] ? 1.0 : darkest;
-        shadows[piece] = (own[0] + own[1] + own[2]) < darker * (beside[0] + beside[1] + beside[2]) ||
-                         cv::norm(off) > anotherHue * cv::norm(own);
+        const double darker = thicker[piece] ? darkest : 1.0;
+        shadows[piece] =
+            (own[0] + own[1] + own[2]) < darker * (beside[0] + beside[1] + beside[2]) ||
+            cv::norm(own - beside * (own.dot(beside) / std::max(1.0, beside.dot(beside)))) > anotherHue * cv::norm(own);
     }
-    cv::Mat taken(added.size(), CV_8U, cv::Scalar(0));
-    for (int y = 0; y < pieces.rows; ++y)
-        for (int x = 0; x < pieces.cols; ++x)
-            if (shadows[static_cast<std::size_t>(pieces.at<int>(y, x))]) taken.at<std::uint8_t>(y, x) = 255;
-    return taken;
+    return regionsMarked(pieces, shadows);
 }
 
 }  // namespace
@@ -170,19 +166,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     // The enclosed stretches that reach into the subject, the sealing taken back.
     cv::Mat pieces;
     const int pieceCount = cv::connectedComponents(enclosed, pieces, 4, CV_32S);
-    std::vector<char> holds(static_cast<std::size_t>(pieceCount), 0);
-    for (int y = 0; y < fine.rows; ++y) {
-        const int* r = pieces.ptr<int>(y);
-        const std::uint8_t* g = given.ptr<std::uint8_t>(y);
-        for (int x = 0; x < fine.cols; ++x)
-            if (g[x]) holds[static_cast<std::size_t>(r[x])] = 1;
-    }
-    cv::Mat outline(fine.size(), CV_8U);
-    for (int y = 0; y < fine.rows; ++y) {
-        const int* r = pieces.ptr<int>(y);
-        std::uint8_t* q = outline.ptr<std::uint8_t>(y);
-        for (int x = 0; x < fine.cols; ++x) q[x] = r[x] > 0 && holds[static_cast<std::size_t>(r[x])] ? 255 : 0;
-    }
+    cv::Mat outline = regionsMarked(pieces, regionsHolding(pieces, pieceCount, given));
     outline = largestFilled(outline);
     cv::erode(outline, outline, cv::Mat());
     const double before = cv::countNonZero(given);

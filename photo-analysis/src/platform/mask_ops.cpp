@@ -85,4 +85,25 @@ std::vector<char> regionsOnBorder(const cv::Mat& regions, int count) {
     return touches;
 }
 
+std::vector<char> regionsHolding(const cv::Mat& regions, int count, const cv::Mat& mask) {
+    std::vector<char> holds(static_cast<std::size_t>(count), 0);
+    for (int y = 0; y < regions.rows; ++y) {
+        const int* r = regions.ptr<int>(y);
+        const std::uint8_t* m = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < regions.cols; ++x)
+            if (m[x]) holds[static_cast<std::size_t>(r[x])] = 1;
+    }
+    return holds;
+}
+
+cv::Mat regionsMarked(const cv::Mat& regions, const std::vector<char>& marked) {
+    cv::Mat painted(regions.size(), CV_8U);
+    for (int y = 0; y < regions.rows; ++y) {
+        const int* r = regions.ptr<int>(y);
+        std::uint8_t* q = painted.ptr<std::uint8_t>(y);
+        for (int x = 0; x < regions.cols; ++x) q[x] = r[x] > 0 && marked[static_cast<std::size_t>(r[x])] ? 255 : 0;
+    }
+    return painted;
+}
+
 }  // namespace photo_analysis::platform

@@ -26,4 +26,10 @@ cv::Mat withoutThinLines(const cv::Mat& binary);
 // Which of `count` labelled regions (CV_32S labels) reach the image's border.
 std::vector<char> regionsOnBorder(const cv::Mat& regions, int count);
 
+// Which of `count` labelled regions (CV_32S labels) hold a pixel of the binary `mask`.
+std::vector<char> regionsHolding(const cv::Mat& regions, int count, const cv::Mat& mask);
+
+// The pixels (255) of the labelled regions `marked` flags, region 0 never.
+cv::Mat regionsMarked(const cv::Mat& regions, const std::vector<char>& marked);
+
 }  // namespace photo_analysis::platform
