@@ -10,6 +10,7 @@
 #include "mask/edge_bridging.hpp"
 #include "mask/hue_side.hpp"
 #include "mask/plausibility_gate.hpp"
+#include "mask/shadow_cues.hpp"
 #include "mask/soft_shade.hpp"
 #include "mask/stage_trace.hpp"
 #include "photo_analysis/subject_mask.hpp"
@@ -38,6 +39,15 @@ cv::Mat filledHull(const cv::Mat& binary) {
     cv::convexHull(points, hull);
     cv::fillConvexPoly(inside, hull, cv::Scalar(255));
     return inside;
+}
+
+// Whether the colour `own` is of another hue than `shade` by more than
+// `share` of itself: what is left once `shade`, in less light, is taken off.
+bool otherHue(const cv::Vec3d& own, const cv::Vec3d& shade, double share) {
+    const auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+    const std::uint8_t colour[3] = {level(own[0]), level(own[1]), level(own[2])};
+    const float wall[3] = {static_cast<float>(shade[0]), static_cast<float>(shade[1]), static_cast<float>(shade[2])};
+    return shadeFit(colour, wall).offShare > share;
 }
 
 // What the outline adds past the subject (`added`) between it and a shadow
@@ -83,9 +93,8 @@ cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& s
         if (shadePixels[piece] == 0 || devicePixels[piece] == 0) continue;
         const cv::Vec3d own = device[piece] / devicePixels[piece], beside = shade[piece] / shadePixels[piece];
         const double darker = thicker[piece] ? darkest : 1.0;
-        shadows[piece] =
-            (own[0] + own[1] + own[2]) < darker * (beside[0] + beside[1] + beside[2]) ||
-            cv::norm(own - beside * (own.dot(beside) / std::max(1.0, beside.dot(beside)))) > anotherHue * cv::norm(own);
+        shadows[piece] = (own[0] + own[1] + own[2]) < darker * (beside[0] + beside[1] + beside[2]) ||
+                         otherHue(own, beside, anotherHue);
     }
     return regionsMarked(pieces, shadows);
 }
