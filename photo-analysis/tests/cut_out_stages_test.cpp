@@ -805,6 +805,21 @@ TEST(ClosedOutline, WhatLiesBetweenADeviceAndItsCrispShadowGoesWithTheShadow) {
     }
 }
 
+TEST(ClosedOutline, ACableRunningOutOfThePhotoStaysHoweverThin) {
+    // A device with sharp edges, and its cable, faint on the wall, running out
+    // past the photo's right edge: the outline closes around the device and
+    // never around the cable, whose strand the subject holds up to the edge.
+    for (const int width : {2, 3, 5}) {
+        const cv::Rect device(24, 18, 36, 32), cable(60, 32, 68, width);
+        const cv::Mat rgb =
+            image(128, 72, cv::Scalar::all(236), {{device, cv::Scalar(60, 90, 200)}, {cable, cv::Scalar::all(228)}});
+        const cv::Mat given = region(rgb.size(), device) | region(rgb.size(), cable);
+        const cv::Mat grown = withinClosedOutline(workingOf(rgb), given);
+        EXPECT_GE(cv::countNonZero(grown(device)), 0.98 * device.area()) << width;
+        EXPECT_GE(cv::countNonZero(grown(cable)), 0.9 * cable.area()) << width;
+    }
+}
+
 TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     // A light device with a darker rim on a 236 wall, and on its left a soft
     // shadow reaching `reach` pixels out, 10 levels deep where it meets it. The

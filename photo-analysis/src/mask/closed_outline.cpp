@@ -208,6 +208,21 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         cv::dilate(kept, kept, slack);
         return cv::Mat(kept & given);
     };
+    // Past the photo's edge no outline closes: what the subject holds beyond
+    // the outline that runs out of the photo (a cable leaving the frame) is
+    // the device's, however thin, and only there may it reach the edge.
+    const int margin = std::max(1, static_cast<int>(std::lround(tuning.borderShare * longer)));
+    cv::Mat frame(fine.size(), CV_8U, cv::Scalar(255));
+    frame(cv::Rect(margin, margin, fine.cols - 2 * margin, fine.rows - 2 * margin)).setTo(0);
+    // Clear of the outline by more than a sliver, not to take a halo along it.
+    const cv::Mat clear = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(4 * sliver + 1, 4 * sliver + 1));
+    cv::Mat runsOut, outsidePieces, near;
+    cv::dilate(withoutSlivers(outline), near, slack);
+    cv::dilate(near, near, clear);
+    const int outsideCount = cv::connectedComponents(given & ~near, outsidePieces, 8, CV_32S);
+    cv::dilate(regionsMarked(outsidePieces, regionsHolding(outsidePieces, outsideCount, frame)), runsOut, clear);
+    cv::dilate(runsOut, runsOut, slack);
+    runsOut &= given;
     cv::Mat grown;
     bool wholeDevice = false;
     const double held = cv::countNonZero(reach & given);
@@ -217,13 +232,14 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     if (held >= tuning.wholeShare * before) {
         // The outline holds the whole subject: its edges are the photo's own.
         if (trace) trace("  contour fermé : il tient tout le sujet, ses bords sont ceux de la photo");
-        grown = largestFilled(outline | sideOfAnotherHue(fine, outline, options.hueSide, sink));
+        grown = largestFilled(outline | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
     } else if (held >= tuning.partShare * before) {
         // It holds most of it (the face, say, beside a side of the body whose
         // edge with the wall stays open): the outline's edges where it has
         // them, and of the rest only what is thicker than a sliver.
         if (trace) trace("  contour fermé : il tient la plus grande part, le reste sans ses ombres douces");
-        grown = largestFilled(outline | keptOutside() | sideOfAnotherHue(fine, outline, options.hueSide, sink));
+        grown =
+            largestFilled(outline | keptOutside() | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
     } else if (outlineWithinHull()) {
         // The subject hugs the outline from outside: a light device on a wall
         // of its own shade, found by the shade about it and its darker side.
@@ -245,7 +261,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
                        percent(tuning.leastAddedShare);
             });
         if (trace) trace("  contour fermé : il ajoute " + percent(addedArea / before) + " du sujet");
-        grown = largestFilled(outline | added | keptOutside());
+        grown = largestFilled(outline | added | keptOutside() | runsOut);
     }
     // A shadow lies outside the device, however sharp the edges it adds to the
     // outline; its faint fringe only away from the subject's own edge.
@@ -277,10 +293,11 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         return none([&] {
             return "l'ombre douce ôtée, " + traced(static_cast<int>(shade)) + " px, passe ce qui reste : l'appareil";
         });
-    const int margin = std::max(1, static_cast<int>(std::lround(tuning.borderShare * longer)));
-    const cv::Rect inner(margin, margin, fine.cols - 2 * margin, fine.rows - 2 * margin);
-    if (cv::countNonZero(grown) != cv::countNonZero(grown(inner)))
-        return none([] { return "il touche le bord de la photo"; });
+    // Elsewhere an outline at the photo's edge was closed by the edge, not by
+    // the device.
+    cv::Mat outOfFrame;
+    cv::dilate(runsOut, outOfFrame, slack);
+    if (cv::countNonZero(grown & frame & ~outOfFrame) > 0) return none([] { return "il touche le bord de la photo"; });
     cv::Mat small;
     cv::resize(grown, small, working.small.size(), 0, 0, cv::INTER_AREA);
     small = largestFilled(small >= SubjectMask::insideThreshold);
