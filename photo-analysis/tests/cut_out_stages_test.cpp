@@ -805,6 +805,28 @@ TEST(ClosedOutline, WhatLiesBetweenADeviceAndItsCrispShadowGoesWithTheShadow) {
     }
 }
 
+TEST(ClosedOutline, WhereItClosesAroundTheShadowTheSubjectsEdgeHoldsBesideADeviceOfAnotherHue) {
+    // A device, the blend of its edge with its crisp shadow two pixels wide,
+    // then the shadow: the outline closes around all three, the subject is the
+    // device alone. Beside a red device the blend is no edge of the outline's
+    // and goes with the shadow; beside a grey one of the shadow's hue it
+    // may be the device's own edge, and stays.
+    for (const auto& [colour, goes] :
+         {std::pair{cv::Scalar(200, 30, 35), true}, std::pair{cv::Scalar::all(110), false}}) {
+        const cv::Rect device(20, 14, 16, 40), blend(36, 14, 2, 40), shadow(38, 14, 16, 40);
+        const cv::Mat rgb =
+            image(96, 72, cv::Scalar::all(236),
+                  {{device, colour}, {blend, (colour + cv::Scalar::all(170)) / 2}, {shadow, cv::Scalar::all(170)}});
+        const CastShadows cast{region(rgb.size(), shadow), cv::Mat::zeros(rgb.size(), CV_8U)};
+        const auto grown = closedOutlineAround(workingOf(rgb), region(rgb.size(), device), {}, {}, cast);
+        ASSERT_TRUE(grown) << colour;
+        EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area()) << colour;
+        EXPECT_EQ(cv::countNonZero((*grown)(shadow)), 0) << colour;
+        const cv::Rect inner(blend.x, blend.y + 2, blend.width, blend.height - 4);
+        EXPECT_EQ(cv::countNonZero((*grown)(inner)), goes ? 0 : inner.area()) << colour;
+    }
+}
+
 TEST(ClosedOutline, ACableRunningOutOfThePhotoStaysHoweverThin) {
     // A device with sharp edges, and its cable, faint on the wall, running out
     // past the photo's right edge: the outline closes around the device and

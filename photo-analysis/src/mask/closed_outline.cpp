@@ -283,6 +283,16 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
             off |= shadowBetween(fine, grown & ~near & ~off, given, off, tuning.slack + 1, strand,
                                  options.shadows.anotherHue, options.shadows.darkest);
             grown = largestFilled(grown & ~off);
+            // Where the outline closed around the shadow, its edge there is
+            // the shadow's, not the device's: beside what it took, the
+            // subject's edge holds along a device of another hue than the
+            // shadow, whose blend with it is no edge of the outline's. Along
+            // one of its hue the outline's edge may be the truer.
+            cv::Mat besideOff, within;
+            cv::dilate(off, besideOff, slack);
+            cv::erode(grown, within, slack);
+            grown &= ~shadowBetween(fine, grown & besideOff & ~given & ~within, given, off, tuning.slack + 1, 0,
+                                    options.shadows.anotherHue, 0.0);
         }
     }
     const double after = cv::countNonZero(grown);
