@@ -398,7 +398,8 @@ TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
     // shadow runs from where it meets the wall to where its front falls, further
     // than one step of its outline covers. Orange, dark, and yellow as light as
     // the shadow; with and without a strand of the compression's ringing, at
-    // the wall's own level, along the shadow's lower edge.
+    // the wall's own level, along the shadow's lower edge, and for the vivid
+    // ones along all of it up to the device, joined to its blend.
     const cv::Rect box(130, 70, 24, 24);
     const cv::Point step(-20, 15);
     std::vector<cv::Point> corners;
@@ -409,14 +410,17 @@ TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
     std::vector<cv::Point> sweep;
     cv::convexHull(corners, sweep);
     for (const cv::Scalar& colour : {cv::Scalar(220, 110, 30), cv::Scalar(30, 30, 32), cv::Scalar(235, 200, 40)})
-        for (const bool ringing : {false, true}) {
+        for (const int ringing : {0, 1, colour[0] - colour[2] > 50 ? 2 : 1}) {
             cv::Mat rgb = image(320, 240, cv::Scalar::all(210));
             cv::fillConvexPoly(rgb, sweep, cv::Scalar::all(185));
             rgb(box).setTo(colour);
             cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
-            if (ringing)
-                cv::line(rgb, cv::Point(box.x + step.x, box.br().y + step.y + 1),
-                         cv::Point(box.br().x + step.x, box.br().y + step.y + 1), cv::Scalar(214, 206, 196));
+            const cv::Point below(0, 1);
+            if (ringing > 0)
+                cv::line(rgb, cv::Point(box.x, box.br().y) + step + below, box.br() + step + below,
+                         cv::Scalar(214, 206, 196));
+            if (ringing > 1)
+                cv::line(rgb, box.br() + step + below, box.br() + cv::Point(1, 1), cv::Scalar(214, 206, 196));
             const cv::Mat device = region(rgb.size(), box);
             cv::Mat shadow = cv::Mat::zeros(rgb.size(), CV_8U);
             cv::fillConvexPoly(shadow, sweep, 255);

@@ -144,8 +144,10 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
     device = (device & rest) | hued;
     // What else departs beside the shade without being any thicker than a
     // strand is the blur along the shadow's own edge, or a speck of noise in
-    // it, and no device it meets.
-    const cv::Mat meetable = rest & ~blurAlone(rest, device, blend);
+    // it, and no device it meets: even joined to a device of another hue,
+    // whose colours it lacks. Joined to a dark device of the wall's hue, it
+    // may be that device's rim.
+    const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, device & ~hued, blend);
 
     // Each stretch: its pixels, whether it meets the lit wall or the shadow
     // peeled, and along the device it meets, how much of it is of another hue
