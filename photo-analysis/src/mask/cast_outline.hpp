@@ -14,15 +14,15 @@ namespace photo_analysis::cut_out {
 // (`lit`) or the shadow peeled, meets the device along an outline (a sharp
 // step or a step in hue, `castEdgeShare` of the way), and only a device no
 // shadow here could be (of another hue, or darker than any shadow;
-// `foreignDevice` of the way), and when one step, longer than the blur of an
-// edge and within `castReach` of the longer side, casts it: moved back by the
-// step it lands on that device, or walked back along it meets the device
-// within the step (the shadow of a device with depth, its outline swept), and
-// the device beside it moved on lands past itself in the wall's shade, each
-// for `castShare` at least. A part of the
-// wall's shade around a coloured face, or beside a larger part of the device
-// on one side, falls from no such step. What is a shadow is added to
-// `peeled`; the pixels added are returned.
+// `foreignDevice` of the way; a strand of blur is no device it meets), and
+// when one step, longer than the blur of an edge and within `castReach` of
+// the longer side, casts it: moved back by the step it lands on that device,
+// or walked back along it meets the device within the step (the shadow of a
+// device with depth, its outline swept), and the device beside it moved on
+// lands past itself in the wall's shade, each for `castShare` at least. A
+// part of the wall's shade around a coloured face, or beside a larger part of
+// the device on one side, falls from no such step. What is a shadow is added
+// to `peeled`; the pixels added are returned.
 int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
                                  const ShadowOptions& options);
 
