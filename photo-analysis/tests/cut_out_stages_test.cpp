@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -104,6 +105,35 @@ TEST(WallField, FollowsAGradedWallThatASubjectCrossesTheBorderOf) {
     EXPECT_LT(worst, 1.0);
     EXPECT_LT(field.noise, 1.0);
     EXPECT_EQ(field.departure, FieldOptions{}.minimumDeparture);
+}
+
+TEST(WallField, FollowsTheLightBehindTheSubjectWhereTheBordersCurveFallsShort) {
+    // A wall lit more in the middle than at its edges (a lens's fall-off, a
+    // lamp's or a flash's pool of light) and across it from one side, in
+    // linear light, then encoded: no quadratic of the border says the middle.
+    // A dark device in the middle. Whatever the light, only the device departs.
+    const cv::Rect device(120, 85, 80, 70);
+    for (double falloff : {0.08, 0.16, 0.24})
+        for (double slope : {0.0, 0.06})
+            for (int turn = 0; turn < 8; ++turn) {
+                const double angle = turn * std::numbers::pi / 4;
+                cv::Mat rgb(240, 320, CV_8UC3);
+                for (int y = 0; y < rgb.rows; ++y)
+                    for (int x = 0; x < rgb.cols; ++x) {
+                        const double u = (x - 160.0) / 200, v = (y - 120.0) / 200;
+                        const double light = (1 + slope * (u * std::cos(angle) + v * std::sin(angle)) / 0.8) *
+                                             (1 - falloff * (u * u + v * v));
+                        rgb.at<cv::Vec3b>(y, x) =
+                            cv::Vec3b::all(cv::saturate_cast<uchar>(255 * std::pow(0.8 * light, 1 / 2.2)));
+                    }
+                rgb(device).setTo(cv::Scalar::all(40));
+                const BackgroundField field = fittedField(rgb, 0.04);
+                const cv::Mat departs = fieldSubject(rgb, fieldDistance(rgb, field, 1.0), field);
+                cv::Mat near = region(rgb.size(), device);
+                cv::dilate(near, near, cv::Mat(), cv::Point(-1, -1), 2);
+                EXPECT_EQ(cv::countNonZero(departs & ~near), 0)
+                    << "fall-off " << falloff << ", slope " << slope << " at " << turn * 45 << "°";
+            }
 }
 
 TEST(WallField, TellsAPlainOrGradedWallFromATexturedOneAndAProductShotFromAWall) {
@@ -485,7 +515,9 @@ TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {
             for (int c = 0; c < 3; ++c)
                 rgb.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(level(light * linear(wallAt(x, y)[c])));
         }
-    const BackgroundField field = fittedField(rgb, 0.04);
+    FieldOptions alongTheBorder;
+    alongTheBorder.wholeWallFits = 0;
+    const BackgroundField field = fittedField(rgb, 0.04, alongTheBorder);
     const cv::Mat beside = wallBeside(rgb, field, fieldDistance(rgb, field, 0), ShadowOptions{});
     const cv::Vec3f fitted = field.colours.at<cv::Vec3f>(24, 32), near = beside.at<cv::Vec3f>(24, 32);
     ASSERT_GT(std::abs(fitted[2] - wallAt(32, 24)[2]), 1.2) << "the field misses the drift";

@@ -63,7 +63,7 @@ struct GrabCutOptions {
     double dither = 6.0;
 };
 
-// The wall's field, fitted to the border band.
+// The wall's field, fitted to the border band and then to all the wall seen.
 struct FieldOptions {
     // The band along the border the field is fitted to, a share of the working
     // side: a device rarely reaches into it.
@@ -92,6 +92,13 @@ struct FieldOptions {
     double departureSpreads = 4.0;
     // ...and never by less than a few levels, where the noise is all but nil.
     double minimumDeparture = 3.0;
+    // The field fitted again this many times to all of the wall the last fit
+    // holds, clear by this many working pixels of what departs from it.
+    int wholeWallFits = 1;
+    int wholeWallClearance = 2;
+    // Pixels darker than the field by this share of a departure are left out
+    // of that fit: a shadow's soft rim is no wall in the light.
+    double wholeWallShade = 0.5;
 };
 
 // What departs from the field.
