@@ -189,7 +189,10 @@ BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOpt
                 wall.push_back(block);
             }
         }
-        // A wall mostly hidden says no more than its band.
+        // Only where most of the photo is wall seen (four pixels a block, and
+        // at least four times the band) does the wall say more than its band;
+        // where the subject and its shade fill much of the photo, the band's
+        // fit stands.
         if (wall.size() < samples.size()) break;
         std::vector<char> all(wall.size(), 1);
         evaluate(leastSquares(wall, all, options), terms, field.colours);
