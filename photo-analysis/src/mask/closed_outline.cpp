@@ -216,10 +216,10 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     frame(cv::Rect(margin, margin, fine.cols - 2 * margin, fine.rows - 2 * margin)).setTo(0);
     // Clear of the outline by more than a sliver, not to take a halo along it.
     const cv::Mat clear = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(4 * sliver + 1, 4 * sliver + 1));
-    cv::Mat runsOut, outsidePieces, near;
-    cv::dilate(withoutSlivers(outline), near, slack);
-    cv::dilate(near, near, clear);
-    const int outsideCount = cv::connectedComponents(given & ~near, outsidePieces, 8, CV_32S);
+    cv::Mat runsOut, outsidePieces, alongOutline;
+    cv::dilate(withoutSlivers(outline), alongOutline, slack);
+    cv::dilate(alongOutline, alongOutline, clear);
+    const int outsideCount = cv::connectedComponents(given & ~alongOutline, outsidePieces, 8, CV_32S);
     cv::dilate(regionsMarked(outsidePieces, regionsHolding(outsidePieces, outsideCount, frame)), runsOut, clear);
     cv::dilate(runsOut, runsOut, slack);
     runsOut &= given;

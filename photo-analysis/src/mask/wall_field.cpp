@@ -34,10 +34,6 @@ double robustSpread(std::vector<double> values) {
     return 1.4826 * *middle;
 }
 
-// Least squares of the quadratic terms to `samples`, then again without those
-// that strayed more than a few spreads; `kept` marks the samples to start from
-// and ends marking those the field stands for. The spread is the largest of
-// the channels', in 8-bit units.
 struct Sample {
     std::array<double, 6> terms;
     std::array<double, 3> colour;
@@ -51,6 +47,10 @@ struct Fit {
         return value;
     }
 };
+// Least squares of the quadratic terms to `samples`, then again without those
+// that strayed more than a few spreads; `kept` marks the samples to start from
+// and ends marking those the field stands for. The spread is the largest of
+// the channels', in 8-bit units.
 Fit leastSquares(const std::vector<Sample>& samples, std::vector<char>& kept, const FieldOptions& options) {
     Fit fit;
     std::vector<std::array<double, 3>> residual(samples.size());
@@ -113,6 +113,23 @@ void evaluate(const Fit& fit, const Terms& terms, cv::Mat& colours) {
     }
 }
 
+// Each pixel's colour less the field's, averaged over a Gaussian of `sigma` pixels.
+cv::Mat smoothedDifference(const cv::Mat& rgb, const cv::Mat& field, double sigma) {
+    cv::Mat difference;
+    rgb.convertTo(difference, CV_32FC3);
+    difference -= field;
+    if (sigma > 0) cv::GaussianBlur(difference, difference, cv::Size(0, 0), sigma);
+    return difference;
+}
+
+// The length of each pixel's difference.
+cv::Mat lengthOf(const cv::Mat& difference) {
+    cv::Mat distance;
+    cv::transform(difference.mul(difference), distance, cv::Matx13f(1, 1, 1));
+    cv::sqrt(distance, distance);
+    return distance;
+}
+
 Sample sampleAt(const cv::Mat& rgb, const Terms& terms, int x, int y) {
     const std::uint8_t* p = rgb.ptr<std::uint8_t>(y) + 3 * x;
     return {terms.at(x, y), {double(p[0]), double(p[1]), double(p[2])}};
@@ -164,15 +181,11 @@ BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOpt
         // Nor are pixels darker than the field by a share of a departure: the
         // feathered rim of a soft shadow is wall in less light, and would bend
         // the field into the shadow it must tell.
-        cv::Mat difference;
-        rgb.convertTo(difference, CV_32FC3);
-        difference -= field.colours;
-        cv::GaussianBlur(difference, difference, cv::Size(0, 0), options.smoothing);
-        cv::Mat darker, distance;
+        const cv::Mat difference = smoothedDifference(rgb, field.colours, options.smoothing);
+        cv::Mat darker;
         cv::transform(difference, darker, cv::Matx13f(1.0f / 3, 1.0f / 3, 1.0f / 3));
-        cv::transform(difference.mul(difference), distance, cv::Matx13f(1, 1, 1));
         cv::Mat departs =
-            (distance > field.departure * field.departure) | (darker < -options.wholeWallShade * field.departure);
+            (lengthOf(difference) > field.departure) | (darker < -options.wholeWallShade * field.departure);
         cv::dilate(departs, departs, cv::Mat(), cv::Point(-1, -1), options.wholeWallClearance);
         // Sampled in blocks of two by two pixels, the mean of each: the light
         // changes over tens of pixels, and a quarter of the samples settle it.
@@ -201,15 +214,7 @@ BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOpt
 }
 
 cv::Mat fieldDistance(const cv::Mat& rgb, const BackgroundField& field, double sigma) {
-    cv::Mat difference;
-    rgb.convertTo(difference, CV_32FC3);
-    difference -= field.colours;
-    if (sigma > 0) cv::GaussianBlur(difference, difference, cv::Size(0, 0), sigma);
-    cv::Mat squared = difference.mul(difference);
-    cv::Mat distance;
-    cv::transform(squared, distance, cv::Matx13f(1, 1, 1));
-    cv::sqrt(distance, distance);
-    return distance;
+    return lengthOf(smoothedDifference(rgb, field.colours, sigma));
 }
 
 }  // namespace photo_analysis::cut_out

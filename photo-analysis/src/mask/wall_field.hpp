@@ -9,8 +9,9 @@ namespace photo_analysis::cut_out {
 // The wall as a smooth field: per channel a quadratic surface in x and y fitted
 // to the border band, outliers dropped, then again to all of the wall that does
 // not depart from it, so that light falling off across a wall, vignettes and a
-// pool of light behind the subject stay background. `noise` is the band's robust spread about it in
-// 8-bit units: a few units on plain and graded walls, tens on textured ones.
+// pool of light behind the subject stay background. `noise` is the band's
+// robust spread about it in 8-bit units: a few units on plain and graded
+// walls, tens on textured ones.
 // `departure` is how far from the field a colour must lie to depart from the
 // wall: a few spreads of that noise, never less than a few levels.
 struct BackgroundField {
