@@ -912,7 +912,7 @@ TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     EXPECT_FALSE(closedOutlineAround(workingOf(wide), around));
 }
 
-TEST(ClosedOutline, WithinASubjectTheGateRefusedTheOutlineIsTheDeviceHoweverSmallAPartOfIt) {
+TEST(ClosedOutline, WithinASubjectRefusedOrAllOfTheWallsShadeTheOutlineIsTheDeviceHoweverSmallAPartOfIt) {
     // A light device with a darker rim, in a broad dip of the wall's light
     // the field could not follow: the subject is the dip with the device in it,
     // its edge with the wall too faint to be a device's.
@@ -935,6 +935,12 @@ TEST(ClosedOutline, WithinASubjectTheGateRefusedTheOutlineIsTheDeviceHoweverSmal
     // The whole device, and no more than the edge's outer pixel.
     EXPECT_EQ(cv::countNonZero((*found)(device)), device.area());
     EXPECT_EQ(cv::countNonZero(*found) - cv::countNonZero((*found)(cv::Rect(51, 25, 26, 22))), 0);
+    // The same where the subject, accepted, is nearly all the wall's shade: a
+    // device of that shade would have an outline all round it, so the rest is
+    // a shadow larger than the device, as a thin lamp's is.
+    const auto shaded = closedOutlineAround(workingOf(rgb), subject, {}, {}, {}, SubjectStanding::mostlyShade);
+    ASSERT_TRUE(shaded);
+    EXPECT_EQ(cv::countNonZero(*shaded != *found), 0);
 }
 
 TEST(PlausibilityGate, JudgesASegmentationByWhatTellsADeviceFromAWall) {

@@ -245,9 +245,10 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // of its own shade, found by the shade about it and its darker side.
         if (trace) trace("  contour fermé : le sujet l'entoure, l'ombre et le côté d'un appareil");
         grown = outline.clone();
-        // Around a subject the gate refused, the outline is all there is of
-        // a device: the gate judges it on its own below.
-        wholeDevice = standing == SubjectStanding::refused;
+        // Around a subject the gate refused, or one nearly all the wall's
+        // shade, the outline is all there is of a device: the gate judges it
+        // on its own below.
+        wholeDevice = standing != SubjectStanding::accepted;
     } else {
         // Only whole stretches of the device the subject lacked: the slivers
         // along its edge where a broken outline runs a pixel outside it are
@@ -318,8 +319,8 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
 }
 
 cv::Mat withinClosedOutline(const WorkingPhoto& working, const cv::Mat& subject, const CutOutOptions& options,
-                            const TraceSink& sink, const CastShadows& cast) {
-    return closedOutlineAround(working, subject, options, sink, cast).value_or(subject);
+                            const TraceSink& sink, const CastShadows& cast, SubjectStanding standing) {
+    return closedOutlineAround(working, subject, options, sink, cast, standing).value_or(subject);
 }
 
 }  // namespace photo_analysis::cut_out

@@ -25,7 +25,11 @@ namespace photo_analysis::cut_out {
 // Whether the gate accepted the subject an outline is sought around. One it
 // refused, its edge with the wall too faint to be a device's, is no measure of
 // how much of it an outline within it may leave out.
-enum class SubjectStanding { accepted, refused };
+// One the gate accepted that is nearly all the wall's shade, a device of that
+// shade or a shadow larger than its device, is no measure either: a device of
+// that shade has an outline all round it, so one within it that holds little
+// of it closes all there is of the device, the rest its shadow.
+enum class SubjectStanding { accepted, refused, mostlyShade };
 
 std::optional<cv::Mat> closedOutlineAround(const platform::WorkingPhoto& working, const cv::Mat& subject,
                                            const CutOutOptions& options = {}, const TraceSink& sink = {},
@@ -33,7 +37,7 @@ std::optional<cv::Mat> closedOutlineAround(const platform::WorkingPhoto& working
                                            SubjectStanding standing = SubjectStanding::accepted);
 // The subject grown to its closed outline, or as given where none holds it.
 cv::Mat withinClosedOutline(const platform::WorkingPhoto& working, const cv::Mat& subject,
-                            const CutOutOptions& options = {}, const TraceSink& sink = {},
-                            const CastShadows& cast = {});
+                            const CutOutOptions& options = {}, const TraceSink& sink = {}, const CastShadows& cast = {},
+                            SubjectStanding standing = SubjectStanding::accepted);
 
 }  // namespace photo_analysis::cut_out

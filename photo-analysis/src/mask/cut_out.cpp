@@ -108,9 +108,10 @@ public:
 private:
     struct FieldSubject {
         cv::Mat distance;
-        cv::Mat subject;   // empty when nothing departs
-        cv::Mat shadows;   // taken off it
-        CastShadows cast;  // of those, the ones surely no device
+        cv::Mat subject;           // empty when nothing departs
+        cv::Mat shadows;           // taken off it
+        CastShadows cast;          // of those, the ones surely no device
+        bool mostlyShade = false;  // the subject, kept whole, is nearly all the wall's shade
     };
     FieldSubject fieldSubjectOf() const {
         FieldSubject seen;
@@ -145,6 +146,7 @@ private:
         seen.subject = std::move(peel.subject);
         seen.shadows = std::move(peel.shadows) | (shade & ~seen.subject);
         seen.cast = std::move(peel.cast);
+        seen.mostlyShade = peel.mostlyShade;
         seen.cast.core |= shade & ~seen.subject;
         return seen;
     }
@@ -170,7 +172,8 @@ private:
         const double agrees = agreement(fine, coarse);
         const bool kept = agrees >= options_.routes.minimumAgreement;
         if (trace_) trace_("  bord plus fin : accord " + traced(agrees) + (kept ? ", retenu" : ", écarté"));
-        return withinClosedOutline(wall_.working, kept ? fine : subject, options_, sink_, seen.cast);
+        return withinClosedOutline(wall_.working, kept ? fine : subject, options_, sink_, seen.cast,
+                                   seen.mostlyShade ? SubjectStanding::mostlyShade : SubjectStanding::accepted);
     }
 
     const WallModel& wall_;

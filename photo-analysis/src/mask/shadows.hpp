@@ -41,6 +41,10 @@ struct Peel {
     // its own stopping it. It is kept whole then, as any subject the peel
     // would take most of.
     bool onlyShade = false;
+    // The peel would take most of the subject, which it keeps whole then: it
+    // is nearly all the wall's shade, a device of that shade or a shadow
+    // larger than the device casting it (a thin lamp's).
+    bool mostlyShade = false;
 };
 Peel withoutShadows(const platform::WorkingPhoto& working, const BackgroundField& field, const cv::Mat& distance,
                     const cv::Mat& subject, const ShadowOptions& options = {}, const TraceSink& sink = {});
