@@ -941,6 +941,12 @@ TEST(ClosedOutline, WithinASubjectRefusedOrAllOfTheWallsShadeTheOutlineIsTheDevi
     const auto shaded = closedOutlineAround(workingOf(rgb), subject, {}, {}, {}, SubjectStanding::mostlyShade);
     ASSERT_TRUE(shaded);
     EXPECT_EQ(cv::countNonZero(*shaded != *found), 0);
+    // However much of such a subject the outline holds: here more than half.
+    cv::Mat hugging = cv::Mat::zeros(rgb.size(), CV_8U);
+    cv::ellipse(hugging, cv::Point(64, 36), cv::Size(17, 15), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    const auto most = closedOutlineAround(workingOf(rgb), hugging, {}, {}, {}, SubjectStanding::mostlyShade);
+    ASSERT_TRUE(most);
+    EXPECT_EQ(cv::countNonZero(*most != *found), 0);
 }
 
 TEST(PlausibilityGate, JudgesASegmentationByWhatTellsADeviceFromAWall) {

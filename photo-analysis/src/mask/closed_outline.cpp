@@ -233,10 +233,12 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // The outline holds the whole subject: its edges are the photo's own.
         if (trace) trace("  contour fermé : il tient tout le sujet, ses bords sont ceux de la photo");
         grown = largestFilled(outline | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
-    } else if (held >= tuning.partShare * before) {
+    } else if (held >= tuning.partShare * before && standing != SubjectStanding::mostlyShade) {
         // It holds most of it (the face, say, beside a side of the body whose
         // edge with the wall stays open): the outline's edges where it has
-        // them, and of the rest only what is thicker than a sliver.
+        // them, and of the rest only what is thicker than a sliver. Within a
+        // subject nearly all the wall's shade, the rest is the shadow, as
+        // below, however much of it the outline holds.
         if (trace) trace("  contour fermé : il tient la plus grande part, le reste sans ses ombres douces");
         grown =
             largestFilled(outline | keptOutside() | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
