@@ -878,6 +878,28 @@ TEST(ClosedOutline, ACableRunningOutOfThePhotoStaysHoweverThin) {
     }
 }
 
+TEST(ClosedOutline, WhereTheSubjectRunsOutOfThePhotoThePhotosEdgeClosesItsOutline) {
+    // A device and its green cable, banded just before it leaves the photo on
+    // the right: the band closes the outline around the cable, and the stub
+    // past it, closed by the photo's edge alone, is the cable's too, however
+    // short.
+    for (const int stub : {3, 6, 10}) {
+        const cv::Rect device(24, 18, 36, 32), cable(60, 30, 68, 6);
+        const cv::Rect band(128 - stub - 2, 30, 2, 6), end(128 - stub, 30, stub, 6);
+        const cv::Mat rgb = image(
+            128, 72, cv::Scalar::all(236),
+            {{device, cv::Scalar(60, 90, 200)}, {cable, cv::Scalar(40, 150, 60)}, {band, cv::Scalar(20, 60, 25)}});
+        // The subject ran onto the wall below the device, past its outline.
+        const cv::Rect wall(24, 52, 36, 8);
+        const cv::Mat given = region(rgb.size(), device) | region(rgb.size(), cable) | region(rgb.size(), wall);
+        const auto grown = closedOutlineAround(workingOf(rgb), given);
+        ASSERT_TRUE(grown) << stub;
+        EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area()) << stub;
+        EXPECT_EQ(cv::countNonZero((*grown)(end)), end.area()) << stub;
+        EXPECT_LT(cv::countNonZero((*grown)(wall)), wall.width * 3) << stub;
+    }
+}
+
 TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     // A light device with a darker rim on a 236 wall, and on its left a soft
     // shadow reaching `reach` pixels out, 10 levels deep where it meets it. The

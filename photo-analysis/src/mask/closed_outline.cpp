@@ -160,6 +160,15 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
                tuning.sideGapShare * longer, options.bridges, sink);
     // Sealed: a gap of a pixel in an outline is still an outline.
     cv::dilate(edges, edges, cv::Mat());
+    // Where the subject runs out of the photo (a cable leaving the frame) the
+    // photo's edge is the device's outline: the wall reaches in there no more
+    // than along its other edges.
+    cv::Mat crossing(fine.size(), CV_8U, cv::Scalar(0));
+    given.row(0).copyTo(crossing.row(0));
+    given.row(fine.rows - 1).copyTo(crossing.row(fine.rows - 1));
+    given.col(0).copyTo(crossing.col(0));
+    given.col(fine.cols - 1).copyTo(crossing.col(fine.cols - 1));
+    edges |= crossing;
 
     // The wall: open pixels the border reaches.
     cv::Mat open = edges == 0, regions;
@@ -306,10 +315,11 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         return none([&] {
             return "l'ombre douce ôtée, " + traced(static_cast<int>(shade)) + " px, passe ce qui reste : l'appareil";
         });
-    // Elsewhere an outline at the photo's edge was closed by the edge, not by
-    // the device.
-    cv::Mat outOfFrame;
-    cv::dilate(runsOut, outOfFrame, slack);
+    // Elsewhere than where the subject runs out of the photo, an outline at
+    // the photo's edge was closed by the edge, not by the device.
+    cv::Mat outOfFrame, atFrame;
+    const int atFrameCount = cv::connectedComponents(given & frame, atFrame, 8, CV_32S);
+    cv::dilate(runsOut | regionsMarked(atFrame, regionsHolding(atFrame, atFrameCount, crossing)), outOfFrame, slack);
     if (cv::countNonZero(grown & frame & ~outOfFrame) > 0) return none([] { return "il touche le bord de la photo"; });
     cv::Mat small;
     cv::resize(grown, small, working.small.size(), 0, 0, cv::INTER_AREA);
