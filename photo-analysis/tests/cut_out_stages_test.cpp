@@ -755,6 +755,26 @@ TEST(SoftShade, AShadowBesideTheOutlineIsDroppedAndASideOfItsOwnKept) {
     EXPECT_EQ(cv::countNonZero(withoutSoftShade(shade, rest, subject, edges, reach)), piece.area());
 }
 
+TEST(SoftShade, AShadowFallenIntoABendOfTheOutlineIsDroppedAndAFaceThereKept) {
+    // The outline's reach is a U open at the bottom; within it a piece in the
+    // wall's grey, darker: a shadow cast into the bend, fading into the wall
+    // towards its open side, or a face there, as dark at its edge as within.
+    const cv::Size size(100, 80);
+    const cv::Mat reach = region(size, cv::Rect(20, 10, 60, 12)) | region(size, cv::Rect(20, 22, 12, 40)) |
+                          region(size, cv::Rect(68, 22, 12, 40));
+    const cv::Rect piece(32, 22, 36, 30);
+    const cv::Mat rest = region(size, piece);
+    const cv::Mat subject = reach | rest;
+    const cv::Mat noEdges = cv::Mat::zeros(size, CV_8U);
+    cv::Mat shadow = image(100, 80, cv::Scalar::all(200));
+    for (int y = piece.y; y < piece.br().y; ++y)
+        shadow(cv::Rect(piece.x, y, piece.width, 1))
+            .setTo(cv::Scalar::all(200 - 60 * (piece.br().y - y) / piece.height));
+    EXPECT_EQ(cv::countNonZero(withoutSoftShade(shadow, rest, subject, noEdges, reach)), 0);
+    const cv::Mat face = image(100, 80, cv::Scalar::all(200), {{piece, cv::Scalar::all(160)}});
+    EXPECT_EQ(cv::countNonZero(withoutSoftShade(face, rest, subject, noEdges, reach)), piece.area());
+}
+
 TEST(HueSide, ASideOfAnotherHueBesideTheOutlineIsFoundAndAShadowIsNot) {
     // A grey face on a blue wall, and just right of its outline a strip of a
     // hue no blend of the two makes, or the wall's own shade.

@@ -279,8 +279,14 @@ struct SoftShadeOptions {
     // ...or this share of the wall's, of the wall's beside it scaled down.
     double shadeColourShare = 0.08;
     // Only a piece that meets the wall along this share of its edge at least:
-    // one the outline's own edges wrap lies within the device.
+    // one the outline's own edges wrap lies within the device...
     double wallRimShare = 0.5;
+    // ...unless it meets the wall along this share at least and fades into it
+    // there, a few pixels in from its rim darker than the wall by under this
+    // share of its darkness deeper in: a shadow fallen into a bend of the
+    // device. A side of the device ends at its edge about as dark as within.
+    double fadeRimShare = 0.2;
+    double fadeShare = 0.25;
 };
 
 // A side of another hue just outside a closed outline.

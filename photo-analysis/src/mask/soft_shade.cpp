@@ -1,13 +1,39 @@
 #include "mask/soft_shade.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "mask/stage_trace.hpp"
 
 namespace photo_analysis::cut_out {
+
+namespace {
+
+// The median of `grey` (8-bit) under `mask`; -1 when the mask is empty.
+int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
+    std::array<int, 256> counts{};
+    int total = 0;
+    for (int y = 0; y < grey.rows; ++y)
+        for (int x = 0; x < grey.cols; ++x)
+            if (mask.at<std::uint8_t>(y, x)) {
+                ++counts[grey.at<std::uint8_t>(y, x)];
+                ++total;
+            }
+    if (total == 0) return -1;
+    int seen = 0;
+    for (int level = 0; level < 255; ++level) {
+        seen += counts[static_cast<std::size_t>(level)];
+        if (2 * seen >= total) return level;
+    }
+    return 255;
+}
+
+}  // namespace
 
 cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Mat& subject, const cv::Mat& edges,
                          const cv::Mat& reach, const SoftShadeOptions& options, const TraceSink& sink) {
@@ -42,8 +68,29 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
                       traced(stats.at<int>(piece, cv::CC_STAT_TOP)) + "), " +
                       traced(stats.at<int>(piece, cv::CC_STAT_AREA)) + " px : " + what);
         };
-        // A piece the outline's own edges wrap lies within the device.
-        if (rimLength < options.wallRimShare * cv::countNonZero(edge(box) & inside)) {
+        // The wall just beside the piece.
+        cv::Mat beside;
+        cv::dilate(inside, beside, disc, cv::Point(-1, -1), 2);
+        beside &= ~subject(box) & ~nearOutline(box);
+        // A shadow fades into the wall: a few pixels in from its rim it is
+        // still barely darker than the wall, however dark deeper in.
+        const auto fades = [&] {
+            cv::Mat grey, near, deep;
+            cv::cvtColor(image(box), grey, cv::COLOR_RGB2GRAY);
+            cv::dilate(pieceRim, near, disc);
+            near &= inside & ~pieceRim & ~nearOutline(box);
+            cv::erode(inside, deep, disc, cv::Point(-1, -1), 2);
+            const int nearLevel = medianLevel(grey, near), deepLevel = medianLevel(grey, deep);
+            if (nearLevel < 0 || deepLevel < 0 || cv::countNonZero(beside) == 0) return false;
+            const double wall = cv::mean(grey, beside)[0], darkness = wall - deepLevel;
+            return darkness > 2 * options.shadeColourLevels && wall - nearLevel < options.fadeShare * darkness;
+        };
+        // A piece the outline's own edges wrap lies within the device, but for
+        // a shadow fallen into a bend of it, open to the wall along a fair
+        // share of its rim.
+        if (const double edgeLength = cv::countNonZero(edge(box) & inside);
+            rimLength < options.wallRimShare * edgeLength &&
+            !(rimLength >= options.fadeRimShare * edgeLength && fades())) {
             judged("enveloppé par le contour, gardé");
             continue;
         }
@@ -51,9 +98,6 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
             judged("bordé d'une arête, gardé");
             continue;
         }
-        cv::Mat beside;
-        cv::dilate(inside, beside, disc, cv::Point(-1, -1), 2);
-        beside &= ~subject(box) & ~nearOutline(box);
         if (cv::countNonZero(beside) == 0) {
             judged("sans mur à côté, gardé");
             continue;
