@@ -40,27 +40,34 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, do
 }
 
 cv::Mat largestFilled(const cv::Mat& binary) {
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 4, CV_32S);
+    // Plain labelling and a count of each region's pixels: the labelling with
+    // statistics also sums centroids, several times the work.
+    cv::Mat labels;
+    const int count = cv::connectedComponents(binary, labels, 4, CV_32S);
+    std::vector<int> areas(static_cast<std::size_t>(count), 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* r = labels.ptr<int>(y);
+        for (int x = 0; x < labels.cols; ++x) ++areas[static_cast<std::size_t>(r[x])];
+    }
     int best = 0, bestArea = 0;
-    for (int i = 1; i < count; ++i) {
-        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
-        if (area > bestArea) {
-            bestArea = area;
+    for (int i = 1; i < count; ++i)
+        if (areas[static_cast<std::size_t>(i)] > bestArea) {
+            bestArea = areas[static_cast<std::size_t>(i)];
             best = i;
         }
-    }
     cv::Mat kept = labels == best;
-    if (best == 0) kept.setTo(0);
-    // Holes: background regions that do not reach the border.
-    cv::Mat outside = kept == 0;
-    cv::Mat holeLabels, holeStats;
-    const int holes = cv::connectedComponentsWithStats(outside, holeLabels, holeStats, centroids, 4, CV_32S);
-    for (int i = 1; i < holes; ++i) {
-        const int x = holeStats.at<int>(i, cv::CC_STAT_LEFT), y = holeStats.at<int>(i, cv::CC_STAT_TOP);
-        const int w = holeStats.at<int>(i, cv::CC_STAT_WIDTH), h = holeStats.at<int>(i, cv::CC_STAT_HEIGHT);
-        if (x > 0 && y > 0 && x + w < kept.cols && y + h < kept.rows) kept.setTo(255, holeLabels == i);
-    }
+    if (best == 0) return cv::Mat::zeros(binary.size(), CV_8U);
+    // Holes: background regions that do not reach the border. They lie within
+    // the region's box; the ring just around the box is all background, joined
+    // to the border, so a region reaching that ring is no hole either.
+    const cv::Rect box = cv::boundingRect(kept);
+    const cv::Rect around =
+        cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & cv::Rect(0, 0, kept.cols, kept.rows);
+    cv::Mat holeLabels;
+    const int holes = cv::connectedComponents(kept(around) == 0, holeLabels, 4, CV_32S);
+    std::vector<char> enclosed = regionsOnBorder(holeLabels, holes);
+    for (char& hole : enclosed) hole = !hole;
+    kept(around) |= regionsMarked(holeLabels, enclosed);
     return kept;
 }
 
