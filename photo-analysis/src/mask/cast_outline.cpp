@@ -22,41 +22,52 @@ bool at(const cv::Mat& binary, int x, int y) {
     return x >= 0 && y >= 0 && x < binary.cols && y < binary.rows && binary.at<std::uint8_t>(y, x) != 0;
 }
 
-// Whether the device beside a stretch (`near`), moved on by the step
-// (`dx`, `dy`), lands in the wall's shade (`shade`) for `share` of what lands
-// past the device. A smaller part of the device lands on a larger one from
-// some step too, but then the larger one, moved on, lands on lit wall.
-bool movedOnLandsInShade(const std::vector<cv::Point>& near, const cv::Mat& device, const cv::Mat& shade, int dx,
-                         int dy, double share) {
-    int past = 0, inShade = 0;
-    for (const cv::Point& q : near) {
-        const int x = q.x + dx, y = q.y + dy;
-        if (at(device, x, y)) continue;
-        ++past;
-        inShade += at(shade, x, y);
-    }
-    return inShade >= share * past;
+// For every step (dx, dy) within `reach`, how many of the pixels marked in
+// `marks` (a window of the photo) land on `image` when moved on by it, at
+// (reach + dy, reach + dx); a pixel landing past the photo counts `outside`.
+// One correlation for all the steps rather than a walk over the pixels for
+// each.
+cv::Mat landingCounts(const cv::Mat& marks, cv::Rect window, const cv::Mat& image, int reach, float outside) {
+    const cv::Rect grown(window.x - reach, window.y - reach, window.width + 2 * reach, window.height + 2 * reach);
+    cv::Mat padded(grown.size(), CV_32F, cv::Scalar(outside));
+    const cv::Rect within = grown & cv::Rect(0, 0, image.cols, image.rows);
+    image(within).convertTo(padded(within - grown.tl()), CV_32F, 1.0 / 255);
+    cv::Mat sums;
+    cv::matchTemplate(padded, marks, sums, cv::TM_CCORR);
+    // The sums are whole counts; the transform behind the correlation leaves
+    // them a little off.
+    cv::Mat counts;
+    sums.convertTo(counts, CV_32S);
+    return counts;
 }
+
+// Where the device beside a stretch lands for every step within `reach`:
+// past itself (`past`), and of that in the wall's shade (`inShade`).
+struct Landings {
+    cv::Mat past, inShade;
+    int reach;
+
+    // Whether the device moved on by (`dx`, `dy`) lands in the wall's shade
+    // for `share` of what lands past the device. A smaller part of the device
+    // lands on a larger one from some step too, but then the larger one, moved
+    // on, lands on lit wall.
+    bool inShadeFor(int dx, int dy, double share) const {
+        return inShade.at<int>(reach + dy, reach + dx) >= share * past.at<int>(reach + dy, reach + dx);
+    }
+};
 
 // Whether a step longer than the blur along the device's edge (`blur`) and
 // within `reach` pixels either way casts `stretch`: moved back by it, `share`
-// of the stretch lands on the device, and the device moved on lands in the
-// wall's shade.
-bool castByAStep(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near, const cv::Mat& device,
-                 const cv::Mat& shade, int blur, int reach, double share) {
-    const auto total = static_cast<int>(stretch.size());
+// of the stretch lands on the device (`landed`, counted for each step moved
+// on, as `landingCounts` gives), and the device moved on lands in the wall's
+// shade.
+bool castByAStep(const cv::Mat& landed, int total, const Landings& device, int blur, int reach, double share) {
     const auto least = static_cast<int>(std::ceil(share * total));
     for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            if (std::max(std::abs(dx), std::abs(dy)) <= blur) continue;
-            int landed = 0, left = total;
-            for (const cv::Point& p : stretch) {
-                if (landed + left < least) break;
-                --left;
-                landed += at(device, p.x - dx, p.y - dy);
-            }
-            if (landed >= least && movedOnLandsInShade(near, device, shade, dx, dy, share)) return true;
-        }
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (std::max(std::abs(dx), std::abs(dy)) > blur && landed.at<int>(reach - dy, reach - dx) >= least &&
+                device.inShadeFor(dx, dy, share))
+                return true;
     return false;
 }
 
@@ -76,8 +87,8 @@ int lengthBack(cv::Point p, double cx, double cy, const cv::Mat& device, int rea
 // light, meets the device within some length of the way. The length within
 // which `share` of the stretch meets it must be longer than the blur, and the
 // device moved on by it lands in the wall's shade, as for one step.
-std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, const std::vector<cv::Point>& near,
-                                      const cv::Mat& device, const cv::Mat& shade, int blur, int reach, double share) {
+std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, const cv::Mat& device,
+                                      const Landings& landings, int blur, int reach, double share) {
     constexpr int directions = 64;
     const auto total = static_cast<int>(stretch.size());
     const auto least = static_cast<int>(std::ceil(share * total));
@@ -98,7 +109,7 @@ std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, con
         std::nth_element(lengths.begin(), lengths.begin() + (least - 1), lengths.end());
         const int length = lengths[static_cast<std::size_t>(least - 1)];
         const int dx = static_cast<int>(std::lround(length * cx)), dy = static_cast<int>(std::lround(length * cy));
-        if (std::max(std::abs(dx), std::abs(dy)) > blur && movedOnLandsInShade(near, device, shade, dx, dy, share))
+        if (std::max(std::abs(dx), std::abs(dy)) > blur && landings.inShadeFor(dx, dy, share))
             return cv::Point2d(cx, cy);
     }
     return std::nullopt;
@@ -189,21 +200,23 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
                                 cv::Rect(0, 0, departing.cols, departing.rows);
         cv::Mat close;
         cv::dilate(stretches(window) == static_cast<int>(k), close, within);
-        std::vector<cv::Point> near;
-        for (int y = 0; y < window.height; ++y)
-            for (int x = 0; x < window.width; ++x)
-                if (close.at<std::uint8_t>(y, x) && device.at<std::uint8_t>(window.y + y, window.x + x))
-                    near.push_back({window.x + x, window.y + y});
+        cv::Mat near;
+        cv::Mat(close & device(window)).convertTo(near, CV_32F, 1.0 / 255);
+        const Landings landings{landingCounts(near, window, ~device, reach, 1),
+                                landingCounts(near, window, ~device & shadeOrShadow, reach, 0), reach};
+        cv::Mat stretch(box.size(), CV_32F, cv::Scalar(0));
         std::vector<cv::Point>& cast = pixels[k];
-        if (!castByAStep(cast, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare)) {
+        for (const cv::Point& p : cast) stretch.at<float>(p.y - box.y, p.x - box.x) = 1;
+        const cv::Mat landed = landingCounts(stretch, box, device, reach, 0);
+        if (!castByAStep(landed, static_cast<int>(cast.size()), landings, options.strandWidth, reach,
+                         options.castShare)) {
             // The blur along the device's edge lies on every side of it, and
             // tells nothing of a swept outline; of it, only what lies on the
             // shadow's side, the device towards the light, is the shadow's.
             std::vector<cv::Point> beyond;
             std::copy_if(cast.begin(), cast.end(), std::back_inserter(beyond),
                          [&](const cv::Point& p) { return !at(deviceBlur, p.x, p.y); });
-            const auto light =
-                sweptAlong(beyond, near, device, shadeOrShadow, options.strandWidth, reach, options.castShare);
+            const auto light = sweptAlong(beyond, device, landings, options.strandWidth, reach, options.castShare);
             if (!light) continue;
             std::erase_if(cast, [&](const cv::Point& p) {
                 return at(deviceBlur, p.x, p.y) && lengthBack(p, light->x, light->y, device, reach) > reach;
