@@ -29,6 +29,7 @@
 #include "mask/wall_model.hpp"
 #include "photo_analysis/photo_analysis_error.hpp"
 #include "photo_analysis/subject_extraction.hpp"
+#include "platform/mask_ops.hpp"
 
 namespace photo_analysis {
 namespace {
@@ -87,6 +88,33 @@ struct Trace {
     }
     std::string text;
 };
+
+TEST(LargestRegion, IsFilledWhereTheWallCannotReachAndOpenWhereItCan) {
+    const cv::Size size(200, 120);
+    // A frame holding a hole of one pixel and a grid of a hundred holes, a bay
+    // open to the wall on its right, and a smaller ring that is dropped.
+    cv::Mat mask = region(size, {20, 20, 100, 80});
+    mask.at<std::uint8_t>(30, 30) = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) mask(cv::Rect(50 + 4 * x, 40 + 4 * y, 2, 2)).setTo(0);
+    mask(cv::Rect(100, 30, 20, 10)).setTo(0);
+    cv::Mat smaller = region(size, {150, 20, 30, 30});
+    smaller(cv::Rect(160, 30, 10, 10)).setTo(0);
+    const cv::Mat filled = platform::largestFilled(mask | smaller);
+    cv::Mat expected = region(size, {20, 20, 100, 80});
+    expected(cv::Rect(100, 30, 20, 10)).setTo(0);
+    EXPECT_EQ(cv::countNonZero(filled != expected), 0);
+
+    // A bay reaching the photo's edge is the wall's, a hole beside it the region's.
+    cv::Mat atEdge = region(size, {0, 20, 60, 60});
+    atEdge(cv::Rect(0, 40, 30, 10)).setTo(0);
+    atEdge(cv::Rect(40, 60, 5, 5)).setTo(0);
+    cv::Mat edgeExpected = region(size, {0, 20, 60, 60});
+    edgeExpected(cv::Rect(0, 40, 30, 10)).setTo(0);
+    EXPECT_EQ(cv::countNonZero(platform::largestFilled(atEdge) != edgeExpected), 0);
+
+    EXPECT_EQ(cv::countNonZero(platform::largestFilled(cv::Mat::zeros(size, CV_8U))), 0);
+}
 
 TEST(WallField, FollowsAGradedWallThatASubjectCrossesTheBorderOf) {
     // Light falling off across the wall by 40 levels, a dark device across the
