@@ -189,6 +189,8 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
     const cv::Mat shadeOrShadow = shade | peeled;
     cv::Mat deviceBlur;
     cv::dilate(device, deviceBlur, blend);
+    // Where the device, moved on, lands past itself, and there in shade.
+    const cv::Mat pastDevice = ~device, pastDeviceInShade = pastDevice & shadeOrShadow;
     int added = 0;
     for (std::size_t k = 1; k < pixels.size(); ++k) {
         if (meetsWall[k] == 0 || foreign[k] < options.foreignDevice * meets[k] ||
@@ -202,8 +204,8 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
         cv::dilate(stretches(window) == static_cast<int>(k), close, within);
         cv::Mat near;
         cv::Mat(close & device(window)).convertTo(near, CV_32F, 1.0 / 255);
-        const Landings landings{landingCounts(near, window, ~device, reach, 1),
-                                landingCounts(near, window, ~device & shadeOrShadow, reach, 0), reach};
+        const Landings landings{landingCounts(near, window, pastDevice, reach, 1),
+                                landingCounts(near, window, pastDeviceInShade, reach, 0), reach};
         cv::Mat stretch(box.size(), CV_32F, cv::Scalar(0));
         std::vector<cv::Point>& cast = pixels[k];
         for (const cv::Point& p : cast) stretch.at<float>(p.y - box.y, p.x - box.x) = 1;
