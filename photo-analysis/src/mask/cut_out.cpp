@@ -112,6 +112,7 @@ private:
         cv::Mat shadows;           // taken off it
         CastShadows cast;          // of those, the ones surely no device
         bool mostlyShade = false;  // the subject, kept whole, is nearly all the wall's shade
+        cv::Mat nearWall;          // the wall's colour beside each pixel, as the peel read it
     };
     FieldSubject fieldSubjectOf() const {
         FieldSubject seen;
@@ -147,6 +148,7 @@ private:
         seen.shadows = std::move(peel.shadows) | (shade & ~seen.subject);
         seen.cast = std::move(peel.cast);
         seen.mostlyShade = peel.mostlyShade;
+        seen.nearWall = std::move(peel.nearWall);
         seen.cast.core |= shade & ~seen.subject;
         return seen;
     }
@@ -166,7 +168,7 @@ private:
         const bool shaded = cv::countNonZero(shadows) > options_.routes.shadedShare * cv::countNonZero(subject);
         const cv::Mat fine =
             finerFieldSubject(wall_.working, wall_.field, subject, options_.field.smoothing, options_.finerEdge, sink_,
-                              shaded ? shadows : cv::Mat(), options_.shadows);
+                              shaded ? shadows : cv::Mat(), options_.shadows, seen.nearWall);
         cv::Mat coarse;
         cv::resize(subject, coarse, fine.size(), 0, 0, cv::INTER_NEAREST);
         const double agrees = agreement(fine, coarse);

@@ -20,13 +20,12 @@ namespace {
 // device's shaded side is the wall's shade as much as a shadow is, and stays
 // undecided. Read on the photo smoothed over about half a working pixel, so
 // that noise makes no hue.
-cv::Mat ownColours(const WorkingPhoto& working, const BackgroundField& field, double smoothing,
-                   const cv::Mat& candidates, const ShadowOptions& options) {
+cv::Mat ownColours(const WorkingPhoto& working, const cv::Mat& nearWall, const cv::Mat& candidates,
+                   const ShadowOptions& options) {
     const cv::Mat& fine = working.refine;
     const double ratio = static_cast<double>(fine.cols) / working.small.cols;
     cv::Mat wall, smooth;
-    cv::resize(wallBeside(working.small, field, fieldDistance(working.small, field, smoothing), options), wall,
-               fine.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(nearWall, wall, fine.size(), 0, 0, cv::INTER_LINEAR);
     cv::GaussianBlur(fine, smooth, cv::Size(0, 0), 0.5 * ratio);
     cv::Mat own(fine.size(), CV_8U, cv::Scalar(0));
     for (int y = 0; y < fine.rows; ++y) {
@@ -44,7 +43,7 @@ cv::Mat ownColours(const WorkingPhoto& working, const BackgroundField& field, do
 
 cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& field, const cv::Mat& subject,
                           double smoothing, const FinerEdgeOptions& options, const TraceSink& sink,
-                          const cv::Mat& shadows, const ShadowOptions& shadowOptions) {
+                          const cv::Mat& shadows, const ShadowOptions& shadowOptions, const cv::Mat& nearWall) {
     const cv::Mat& fine = working.refine;
     if (fine.size() == working.small.size()) return subject;
     const double ratio = static_cast<double>(fine.cols) / working.small.cols;
@@ -83,7 +82,12 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
         // But where the device beside the shadow is of its own colours, not
         // the wall's shade, its edge is where those colours end, a working
         // pixel's share of a thin part's width closer than that placement.
-        const cv::Mat own = ownColours(working, field, smoothing, (distance > threshold) & shade, shadowOptions);
+        const cv::Mat own = ownColours(
+            working,
+            nearWall.empty()
+                ? wallBeside(working.small, field, fieldDistance(working.small, field, smoothing), shadowOptions)
+                : nearWall,
+            (distance > threshold) & shade, shadowOptions);
         cv::Mat nearOwn;
         cv::dilate(own & coarse, nearOwn,
                    cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));

@@ -13,9 +13,11 @@ namespace photo_analysis::cut_out {
 // the working size (`subject`), for edges finer than a working pixel; the
 // departure averaged over `smoothing` working pixels. Nothing of `shadows` (at
 // the working size, the soft shadows taken off the subject) is taken back: they
-// depart from the wall as much as the device.
+// depart from the wall as much as the device. `nearWall` is the wall's colour
+// beside each working pixel as wallBeside gives it, worked out here when empty.
 cv::Mat finerFieldSubject(const platform::WorkingPhoto& working, const BackgroundField& field, const cv::Mat& subject,
                           double smoothing, const FinerEdgeOptions& options = {}, const TraceSink& sink = {},
-                          const cv::Mat& shadows = {}, const ShadowOptions& shadowOptions = {});
+                          const cv::Mat& shadows = {}, const ShadowOptions& shadowOptions = {},
+                          const cv::Mat& nearWall = {});
 
 }  // namespace photo_analysis::cut_out

@@ -57,6 +57,8 @@ public:
     // Of a hue of its own, not the wall's at any brightness.
     bool ofAnotherHue(int x, int y) const { return anotherHue_.at<std::uint8_t>(y, x) != 0; }
     const cv::Mat& anotherHue() const { return anotherHue_; }
+    // The wall's colour beside each pixel, as wallBeside gives it.
+    const cv::Mat& nearWall() const { return nearWall_; }
     // Darker than the wall plainly, as a shadow cast on it is: by a few
     // departure thresholds.
     bool plainlyDark(int x, int y) const { return plainlyDark_.at<std::uint8_t>(y, x) != 0; }

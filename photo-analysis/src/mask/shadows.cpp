@@ -378,7 +378,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             trace("  ombres : " + traced(taken) + " px sur " + traced(whole) + ", plus de " +
                   percent(options.largestPeel) + " sans appareil d'autres couleurs : le sujet lui-même, gardé entier");
         const cv::Mat none = cv::Mat::zeros(subject.size(), CV_8U);
-        return {subject, none, {none, none}, taken >= options.onlyShade * whole, true};
+        return {subject, none, {none, none}, taken >= options.onlyShade * whole, true, cues.nearWall()};
     }
     if (trace)
         trace("  ombres : " + traced(cv::countNonZero(peeled)) + " px ôtés sur " + traced(whole) + ", dont " +
@@ -388,6 +388,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // The wall the peel opened to the rest of the wall goes with it; what the
     // device encloses stays, and so does a face of the wall's own shade.
     Peel peel;
+    peel.nearWall = cues.nearWall();
     peel.subject = largestFilled((departing & ~peeled) | ownWall);
     peel.shadows = subject & ~peel.subject;
     // Of what was taken off, the shadow beside a device of other colours than

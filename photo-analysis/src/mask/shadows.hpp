@@ -45,6 +45,9 @@ struct Peel {
     // is nearly all the wall's shade, a device of that shade or a shadow
     // larger than the device casting it (a thin lamp's).
     bool mostlyShade = false;
+    // The wall's colour beside each pixel the peel read the shadows against,
+    // as wallBeside gives it.
+    cv::Mat nearWall;
 };
 Peel withoutShadows(const platform::WorkingPhoto& working, const BackgroundField& field, const cv::Mat& distance,
                     const cv::Mat& subject, const ShadowOptions& options = {}, const TraceSink& sink = {});
