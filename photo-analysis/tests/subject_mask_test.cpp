@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "icon_geometry/json.hpp"
 #include "photo/photo_role.hpp"
@@ -24,6 +26,35 @@ TEST(SubjectMask, BoundingBoxHoldsEveryInsidePixel) {
     const auto box = mask.boundingBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(*box, (icon_geometry::Rect{1, 1, 2, 2}));
+}
+
+// Rows are read several bytes at a time: every width, and inside pixels at
+// every column, near either end of a row and just under the threshold around.
+TEST(SubjectMask, BoundingBoxIsThatOfTheInsidePixelsAtEveryWidth) {
+    std::mt19937 random(7);
+    for (int width = 1; width <= 41; ++width) {
+        for (int trial = 0; trial < 20; ++trial) {
+            const int height = 1 + static_cast<int>(random() % 6);
+            SubjectMask mask{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height))};
+            for (std::uint8_t& c : mask.coverage) c = random() % 3 == 0 ? 127 : 0;
+            int minX = width, minY = height, maxX = -1, maxY = -1;
+            for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+                const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
+                mask.coverage[static_cast<std::size_t>(y * width + x)] = random() % 2 == 0 ? 128 : 255;
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+            const auto box = mask.boundingBox();
+            if (maxX < 0) {
+                EXPECT_FALSE(box) << width << " × " << height;
+                continue;
+            }
+            ASSERT_TRUE(box) << width << " × " << height;
+            EXPECT_EQ(*box,
+                      (icon_geometry::Rect{static_cast<double>(minX), static_cast<double>(minY),
+                                           static_cast<double>(maxX - minX + 1), static_cast<double>(maxY - minY + 1)}))
+                << width << " × " << height;
+        }
+    }
 }
 
 TEST(SubjectMask, NothingInsideOrMalformedHasNoBox) {

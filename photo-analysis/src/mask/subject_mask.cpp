@@ -1,7 +1,7 @@
 #include "photo_analysis/subject_mask.hpp"
 
 #include <cstddef>
-#include <limits>
+#include <cstring>
 
 #include "icon_geometry/raster.hpp"
 #include "photo_analysis/photo.hpp"
@@ -14,26 +14,56 @@ bool SubjectMask::isWellFormed() const {
            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) == coverage.size();
 }
 
+namespace {
+
+// Inside is the top bit of a coverage byte, so rows are read eight bytes at a
+// time: a whole 12 MP mask is mostly outside, and read once per driver image.
+static_assert(SubjectMask::insideThreshold == 0x80);
+constexpr std::uint64_t topBits = 0x8080808080808080ull;
+
+// The first inside column of [from, to) in the row, or `to`.
+int firstInside(const std::uint8_t* row, int from, int to) {
+    int x = from;
+    for (std::uint64_t word = 0; x + 8 <= to; x += 8) {
+        std::memcpy(&word, row + x, sizeof word);
+        if ((word & topBits) != 0) break;
+    }
+    for (; x < to; ++x)
+        if (row[x] >= SubjectMask::insideThreshold) return x;
+    return to;
+}
+
+// The last inside column of [from, to) in the row, or from − 1.
+int lastInside(const std::uint8_t* row, int from, int to) {
+    int x = to;
+    for (std::uint64_t word = 0; x - 8 >= from; x -= 8) {
+        std::memcpy(&word, row + x - 8, sizeof word);
+        if ((word & topBits) != 0) break;
+    }
+    for (; x > from; --x)
+        if (row[x - 1] >= SubjectMask::insideThreshold) return x - 1;
+    return from - 1;
+}
+
+}  // namespace
+
 std::optional<icon_geometry::Rect> SubjectMask::boundingBox() const {
     if (!isWellFormed()) return std::nullopt;
-    int minX = std::numeric_limits<int>::max(), minY = std::numeric_limits<int>::max();
-    int maxX = -1, maxY = -1;
-    const std::uint8_t* row = coverage.data();
-    for (int y = 0; y < height; ++y, row += width) {
-        int first = -1, last = -1;
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >= insideThreshold) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        if (minY == std::numeric_limits<int>::max()) minY = y;
-        maxY = y;
-        if (first < minX) minX = first;
-        if (last > maxX) maxX = last;
+    const auto row = [this](int y) {
+        return coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    };
+    int minY = 0;
+    while (minY < height && firstInside(row(minY), 0, width) == width) ++minY;
+    if (minY == height) return std::nullopt;
+    int maxY = height - 1;
+    while (firstInside(row(maxY), 0, width) == width) --maxY;
+    // Within those rows only the columns left of the box so far and right of it
+    // are still to be read.
+    int minX = width, maxX = -1;
+    for (int y = minY; y <= maxY; ++y) {
+        minX = firstInside(row(y), 0, minX);
+        maxX = lastInside(row(y), maxX + 1, width);
     }
-    if (maxX < 0) return std::nullopt;
     return icon_geometry::Rect{static_cast<double>(minX), static_cast<double>(minY),
                                static_cast<double>(maxX - minX + 1), static_cast<double>(maxY - minY + 1)};
 }
