@@ -16,7 +16,8 @@ struct AxisWeights {
     int first = 0;                 // first target index
     std::vector<int> sourceStart;  // per target index
     std::vector<int> sourceCount;  // per target index
-    std::vector<std::vector<float>> weights;
+    std::vector<int> weightStart;  // per target index, into `weights`
+    std::vector<float> weights;
 };
 
 AxisWeights areaWeights(int sourceLength, double scale, double origin, int targetLength) {
@@ -31,22 +32,21 @@ AxisWeights areaWeights(int sourceLength, double scale, double origin, int targe
         const double s1 = std::min(static_cast<double>(sourceLength), (t + 1 - origin) / scale);
         const int i0 = std::max(0, static_cast<int>(std::floor(s0)));
         const int i1 = std::min(sourceLength, static_cast<int>(std::ceil(s1)));
-        std::vector<float> w;
+        axis.sourceStart.push_back(i0);
+        axis.sourceCount.push_back(std::max(0, i1 - i0));
+        axis.weightStart.push_back(static_cast<int>(axis.weights.size()));
         for (int i = i0; i < i1; ++i) {
             const double covered = std::min(s1, i + 1.0) - std::max(s0, static_cast<double>(i));
-            w.push_back(static_cast<float>(std::max(0.0, covered) * scale));
+            axis.weights.push_back(static_cast<float>(std::max(0.0, covered) * scale));
         }
-        axis.sourceStart.push_back(i0);
-        axis.sourceCount.push_back(static_cast<int>(w.size()));
-        axis.weights.push_back(std::move(w));
     }
     return axis;
 }
 
 // Shrinks by area, streaming source rows: each row is resampled across once and
 // added to the target rows it covers.
-void drawShrunk(const std::vector<std::uint8_t>& rgba, int width, int height, double scale, double originX,
-                double originY, int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
+void drawShrunk(const SourceRow& sourceRow, int width, int height, double scale, double originX, double originY,
+                int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
     const AxisWeights across = areaWeights(width, scale, originX, canvasWidth);
     const AxisWeights down = areaWeights(height, scale, originY, canvasHeight);
     const std::size_t columns = across.sourceStart.size();
@@ -55,33 +55,46 @@ void drawShrunk(const std::vector<std::uint8_t>& rgba, int width, int height, do
     for (std::size_t r = 0; r < down.sourceStart.size(); ++r)
         for (int k = 0; k < down.sourceCount[r]; ++k)
             feeds[static_cast<std::size_t>(down.sourceStart[r] + k)].push_back(
-                {down.first + static_cast<int>(r), down.weights[r][static_cast<std::size_t>(k)]});
+                {down.first + static_cast<int>(r), down.weights[static_cast<std::size_t>(down.weightStart[r] + k)]});
 
+    std::vector<std::uint8_t> source(static_cast<std::size_t>(width) * 4);
     std::vector<float> row(columns * 4);
     for (int y = 0; y < height; ++y) {
         if (feeds[static_cast<std::size_t>(y)].empty()) continue;
-        const std::uint8_t* source = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+        sourceRow(y, source.data());
         for (std::size_t c = 0; c < columns; ++c) {
-            float acc[4] = {0, 0, 0, 0};
-            const std::uint8_t* p = source + static_cast<std::size_t>(across.sourceStart[c]) * 4;
-            const std::vector<float>& w = across.weights[c];
-            for (std::size_t k = 0; k < w.size(); ++k, p += 4)
-                for (int ch = 0; ch < 4; ++ch) acc[ch] += w[k] * static_cast<float>(p[ch]);
-            for (int ch = 0; ch < 4; ++ch) row[c * 4 + ch] = acc[ch];
+            // The four channels side by side, each summed in the same order.
+            float r = 0, g = 0, b = 0, a = 0;
+            const std::uint8_t* p = source.data() + static_cast<std::size_t>(across.sourceStart[c]) * 4;
+            const float* w = across.weights.data() + across.weightStart[c];
+            for (int k = 0; k < across.sourceCount[c]; ++k, p += 4) {
+                r += w[k] * static_cast<float>(p[0]);
+                g += w[k] * static_cast<float>(p[1]);
+                b += w[k] * static_cast<float>(p[2]);
+                a += w[k] * static_cast<float>(p[3]);
+            }
+            float* out = &row[c * 4];
+            out[0] = r, out[1] = g, out[2] = b, out[3] = a;
         }
         for (const auto& [target, weight] : feeds[static_cast<std::size_t>(y)]) {
             float* out = canvas.data() + (static_cast<std::size_t>(target) * static_cast<std::size_t>(canvasWidth) +
                                           static_cast<std::size_t>(across.first)) *
                                              4;
-            for (std::size_t i = 0; i < columns * 4; ++i) out[i] += weight * row[i];
+            for (std::size_t i = 0; i < columns * 4; i += 4) {
+                out[i] += weight * row[i];
+                out[i + 1] += weight * row[i + 1];
+                out[i + 2] += weight * row[i + 2];
+                out[i + 3] += weight * row[i + 3];
+            }
         }
     }
 }
 
 // Enlarges with cubic interpolation; pixel centres map onto pixel centres.
-void drawEnlarged(const std::vector<std::uint8_t>& rgba, int width, int height, double scale, double originX,
-                  double originY, int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
-    cv::Mat source(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba.data()));
+void drawEnlarged(const SourceRow& sourceRow, int width, int height, double scale, double originX, double originY,
+                  int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
+    cv::Mat source(height, width, CV_8UC4);
+    for (int y = 0; y < height; ++y) sourceRow(y, source.ptr<std::uint8_t>(y));
     cv::Mat sourceFloat;
     source.convertTo(sourceFloat, CV_32FC4);
     const cv::Mat transform = (cv::Mat_<double>(2, 3) << scale, 0, originX + 0.5 * scale - 0.5,  //
@@ -99,12 +112,12 @@ void drawEnlarged(const std::vector<std::uint8_t>& rgba, int width, int height, 
 
 }  // namespace
 
-void drawScaled(const std::vector<std::uint8_t>& rgba, int width, int height, double scale, double originX,
-                double originY, int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
+void drawScaled(const SourceRow& source, int width, int height, double scale, double originX, double originY,
+                int canvasWidth, int canvasHeight, std::vector<float>& canvas) {
     if (scale <= 1.0) {
-        drawShrunk(rgba, width, height, scale, originX, originY, canvasWidth, canvasHeight, canvas);
+        drawShrunk(source, width, height, scale, originX, originY, canvasWidth, canvasHeight, canvas);
     } else {
-        drawEnlarged(rgba, width, height, scale, originX, originY, canvasWidth, canvasHeight, canvas);
+        drawEnlarged(source, width, height, scale, originX, originY, canvasWidth, canvasHeight, canvas);
     }
 }
 

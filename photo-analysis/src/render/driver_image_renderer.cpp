@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "image_io/png_encoder.hpp"
 #include "photo_analysis/photo_analysis_error.hpp"
@@ -31,24 +32,37 @@ struct CutOutTables {
     }
 };
 
-std::vector<std::uint8_t> cutOut(const Photo& photo, const SubjectMask& mask, int bx, int by, int w, int h) {
+// Row y of the subject's box, premultiplied by its coverage: what the renderer
+// draws, one row at a time so that a 12 MP photo is never copied whole.
+void cutOutRow(const Photo& photo, const SubjectMask& mask, int bx, int by, int w, int y, std::uint8_t* q) {
     static const CutOutTables tables;  // constant once built
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    const std::uint8_t* rgba = photo.pixels().data();
-    const std::size_t width = static_cast<std::size_t>(photo.width());
-    for (int y = 0; y < h; ++y) {
-        const std::size_t sourceRow = static_cast<std::size_t>(by + y) * width + static_cast<std::size_t>(bx);
-        const std::uint8_t* p = rgba + sourceRow * 4;
-        const std::uint8_t* m = mask.coverage.data() + sourceRow;
-        std::uint8_t* q = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-        for (int x = 0; x < w; ++x, p += 4, q += 4) {
+    const std::size_t sourceRow =
+        static_cast<std::size_t>(by + y) * static_cast<std::size_t>(photo.width()) + static_cast<std::size_t>(bx);
+    const std::uint8_t* p = photo.pixels().data() + sourceRow * 4;
+    const std::uint8_t* m = mask.coverage.data() + sourceRow;
+    for (int x = 0; x < w; ++x, p += 4, q += 4) {
+        // Most of the box is wall left out or opaque photo wholly in, which the
+        // tables leave as it is.
+        if (m[x] == 0) {
+            std::memset(q, 0, 4);
+        } else if (m[x] == 255 && p[3] == 255) {
+            std::memcpy(q, p, 4);
+        } else {
             const std::size_t alphaRow = static_cast<std::size_t>(p[3]) * 256;
             const std::size_t coverageRow = static_cast<std::size_t>(m[x]) * 256;
             for (int c = 0; c < 3; ++c) q[c] = tables.premultiplied[coverageRow + tables.overWhite[alphaRow + p[c]]];
             q[3] = m[x];
         }
     }
-    return out;
+}
+
+// v rounded half away from zero and held to 0…255, without a call per
+// channel: v − ⌊v⌋ is exact in float for 0 ≤ v < 2²⁴.
+std::uint8_t roundedLevel(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    const int whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(v - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole);
 }
 
 }  // namespace
@@ -65,7 +79,6 @@ DriverImageRenderer::Rendering DriverImageRenderer::render(const Photo& photo, c
     const double scale = (1.0 - 2.0 * margin) * side / std::max(w, h);
     if (!(scale > 0) || !std::isfinite(scale)) throw PhotoAnalysisError::renderingFailed();
 
-    const std::vector<std::uint8_t> subject = cutOut(photo, mask, bx, by, w, h);
     // Only the stretch the subject can reach is drawn; the rest of the square is
     // white. Cubic enlargement reaches two source pixels beyond the box.
     const double originX = (side - scale * w) * 0.5, originY = (side - scale * h) * 0.5;
@@ -75,6 +88,7 @@ DriverImageRenderer::Rendering DriverImageRenderer::render(const Photo& photo, c
     const int y0 = within(std::floor(originY - reach)), y1 = within(std::ceil(originY + scale * h + reach));
     const int drawnWidth = x1 - x0, drawnHeight = y1 - y0;
     std::vector<float> drawn(static_cast<std::size_t>(drawnWidth) * static_cast<std::size_t>(drawnHeight) * 4, 0.0f);
+    const platform::SourceRow subject = [&](int y, std::uint8_t* row) { cutOutRow(photo, mask, bx, by, w, y, row); };
     platform::drawScaled(subject, w, h, scale, originX - x0, originY - y0, drawnWidth, drawnHeight, drawn);
 
     // Premultiplied over opaque white: C + 255 − A.
@@ -86,8 +100,7 @@ DriverImageRenderer::Rendering DriverImageRenderer::render(const Photo& photo, c
             rendering.image.rgb.data() +
             (static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x0)) * 3;
         for (int x = 0; x < drawnWidth; ++x, p += 4, out += 3)
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<std::uint8_t>(std::clamp(std::round(p[c] + 255.0f - p[3]), 0.0f, 255.0f));
+            for (int c = 0; c < 3; ++c) out[c] = roundedLevel(p[c] + 255.0f - p[3]);
     }
     return rendering;
 }
