@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "mask/coverage_rows.hpp"
 #include "photo_analysis/photo_analysis_error.hpp"
 
 namespace photo_analysis {
@@ -24,6 +25,14 @@ std::uint32_t rootOf(std::vector<std::uint32_t>& parent, std::uint32_t r) {
     return r;
 }
 
+// Whether any of a word's eight coverage bytes is soft: neither 0 nor inside.
+// Adding 0x7f to a byte's low seven bits carries into its top bit unless they
+// are all clear, and never past it.
+bool anySoft(std::uint64_t word) {
+    constexpr std::uint64_t lowBits = ~coverage_rows::topBits;
+    return (((word & lowBits) + lowBits) & ~word & coverage_rows::topBits) != 0;
+}
+
 }  // namespace
 
 // Components are unions of runs: runs in neighbouring rows that share a column
@@ -41,12 +50,10 @@ SubjectMask cleanedUp(SubjectMask mask) {
     for (std::size_t y = 0; y < height; ++y) {
         rowStart[y] = runs.size();
         const std::uint8_t* row = coverage.data() + y * width;
-        std::size_t x = 0;
-        while (x < width) {
-            while (x < width && row[x] < SubjectMask::insideThreshold) ++x;
-            if (x == width) break;
-            const std::size_t begin = x;
-            while (x < width && row[x] >= SubjectMask::insideThreshold) ++x;
+        for (int x = 0; x < mask.width;) {
+            const int begin = coverage_rows::firstInside(row, x, mask.width);
+            if (begin == mask.width) break;
+            x = coverage_rows::firstOutside(row, begin, mask.width);
             runs.push_back(
                 {static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(x)});
         }
@@ -93,6 +100,10 @@ SubjectMask cleanedUp(SubjectMask mask) {
     for (std::size_t y = 0; y < height; ++y) {
         std::uint8_t* row = coverage.data() + y * width;
         for (std::size_t x = 0; x < width; ++x) {
+            if (x % 8 == 0 && x + 8 <= width && !anySoft(coverage_rows::wordAt(row + x))) {
+                x += 7;
+                continue;
+            }
             if (row[x] == 0 || row[x] >= SubjectMask::insideThreshold) continue;
             const std::size_t i = y * width + x;
             const bool beside = (x + 1 < width && inside(i + 1)) || (x > 0 && inside(i - 1)) ||

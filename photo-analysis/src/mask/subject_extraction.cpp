@@ -84,14 +84,13 @@ SubjectMask SubjectExtraction::maskFromProbability(const ProbabilityMap& map, in
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = map.bytes.data() + map.bytesPerRow * static_cast<std::size_t>(y);
         std::uint8_t* out = mask.coverage.data() + static_cast<std::size_t>(y) * width;
+        if (valueSize == 1) {
+            for (int x = 0; x < width; ++x) out[x] = byteCoverage[row[x]];
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             float v;
-            if (valueSize == 4) {
-                std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
-            } else {
-                out[x] = byteCoverage[row[x]];
-                continue;
-            }
+            std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
             out[x] = coverageOf(v);
         }
     }

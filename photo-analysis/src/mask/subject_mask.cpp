@@ -1,9 +1,9 @@
 #include "photo_analysis/subject_mask.hpp"
 
 #include <cstddef>
-#include <cstring>
 
 #include "icon_geometry/raster.hpp"
+#include "mask/coverage_rows.hpp"
 #include "photo_analysis/photo.hpp"
 #include "photo_analysis/photo_analysis_error.hpp"
 
@@ -14,40 +14,8 @@ bool SubjectMask::isWellFormed() const {
            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) == coverage.size();
 }
 
-namespace {
-
-// Inside is the top bit of a coverage byte, so rows are read eight bytes at a
-// time: a whole 12 MP mask is mostly outside, and read once per driver image.
-static_assert(SubjectMask::insideThreshold == 0x80);
-constexpr std::uint64_t topBits = 0x8080808080808080ull;
-
-// The first inside column of [from, to) in the row, or `to`.
-int firstInside(const std::uint8_t* row, int from, int to) {
-    int x = from;
-    for (std::uint64_t word = 0; x + 8 <= to; x += 8) {
-        std::memcpy(&word, row + x, sizeof word);
-        if ((word & topBits) != 0) break;
-    }
-    for (; x < to; ++x)
-        if (row[x] >= SubjectMask::insideThreshold) return x;
-    return to;
-}
-
-// The last inside column of [from, to) in the row, or from − 1.
-int lastInside(const std::uint8_t* row, int from, int to) {
-    int x = to;
-    for (std::uint64_t word = 0; x - 8 >= from; x -= 8) {
-        std::memcpy(&word, row + x - 8, sizeof word);
-        if ((word & topBits) != 0) break;
-    }
-    for (; x > from; --x)
-        if (row[x - 1] >= SubjectMask::insideThreshold) return x - 1;
-    return from - 1;
-}
-
-}  // namespace
-
 std::optional<icon_geometry::Rect> SubjectMask::boundingBox() const {
+    using coverage_rows::firstInside, coverage_rows::lastInside;
     if (!isWellFormed()) return std::nullopt;
     const auto row = [this](int y) {
         return coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
