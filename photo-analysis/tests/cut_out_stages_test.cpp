@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "photo_analysis/photo_analysis_error.hpp"
 #include "photo_analysis/subject_extraction.hpp"
 #include "platform/mask_ops.hpp"
+#include "platform/working_photo.hpp"
 
 namespace photo_analysis {
 namespace {
@@ -88,6 +90,33 @@ struct Trace {
     }
     std::string text;
 };
+
+// The refining copy of a large photo is taken by whole blocks first: every
+// block size, with rows and columns left over, each pixel its block's mean.
+TEST(WorkingPhoto, EachPixelOfAWholeBlockShrinkIsItsBlocksMean) {
+    std::mt19937 random(11);
+    for (int block = 2; block <= 17; ++block) {
+        const int columns = 40 + block % 3, rows = 30, width = columns * block + block / 2, height = rows * block + 1;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
+        for (std::size_t i = 0; i < rgba.size(); ++i)
+            if (i % 4 != 3) rgba[i] = static_cast<std::uint8_t>(random() % 256);
+        const platform::WorkingPhoto working = platform::workingPhoto(Photo(width, height, rgba), 16, columns);
+        ASSERT_EQ(working.refine.size(), cv::Size(columns, rows)) << block;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int v = 0; v < block; ++v)
+                        for (int u = 0; u < block; ++u)
+                            sum += rgba[(static_cast<std::size_t>(y * block + v) * width + x * block + u) * 4 + c];
+                    const double mean = sum / (block * block);
+                    ASSERT_NEAR(working.refine.at<cv::Vec3b>(y, x)[c], mean, 0.5 + 1e-4)
+                        << "block " << block << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
 
 TEST(LargestRegion, IsFilledWhereTheWallCannotReachAndOpenWhereItCan) {
     const cv::Size size(200, 120);
