@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <opencv2/core.hpp>
 #include <vector>
 
 #include "mask/stage_trace.hpp"
@@ -87,6 +89,10 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
     const std::int64_t firstFaint = fast ? firstBeyond(faintLevel) : 0;
     const int bg[3] = {static_cast<int>(background[0]), static_cast<int>(background[1]),
                        static_cast<int>(background[2])};
+    // Each channel's squared departure from the background's, by level.
+    std::array<std::array<std::int32_t, 256>, 3> squares{};
+    for (std::size_t c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) squares[c][static_cast<std::size_t>(v)] = (v - bg[c]) * (v - bg[c]);
     // A cell departing by more than the faint level only: 3, until it is known
     // whether it continues one that departs by more than the tolerance.
     constexpr std::uint8_t faintCell = 3;
@@ -98,8 +104,7 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
             const std::uint8_t* p = rgba + i * 4;
             bool far = false, faintOnly = false;
             if (fast && p[3] == 255) {
-                const std::int64_t dr = p[0] - bg[0], dg = p[1] - bg[1], db = p[2] - bg[2];
-                const std::int64_t squared = dr * dr + dg * dg + db * db;
+                const std::int64_t squared = squares[0][p[0]] + squares[1][p[1]] + squares[2][p[2]];
                 far = squared >= firstFar;
                 faintOnly = !far && faintLevel < tolerance && squared >= firstFaint;
             } else {
@@ -115,34 +120,48 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
         }
     }
     // Turns the cells holding `from` joined (4-connected) to those on the stack
-    // into `to`.
+    // into `to`, a run of a row at a time: each cell taken reaches along its
+    // row as far as `from` goes, and the rows above and below that run are
+    // searched for more, one cell pushed per run found there.
     std::vector<std::uint32_t> stack;
     const auto spread = [&](std::uint8_t from, std::uint8_t to) {
-        const auto take = [&](std::size_t cell) {
-            if (blocked[cell] == from) {
-                blocked[cell] = to;
-                stack.push_back(static_cast<std::uint32_t>(cell));
-            }
-        };
         while (!stack.empty()) {
-            const std::size_t cell = stack.back();
+            std::size_t first = stack.back(), last = first;
             stack.pop_back();
-            take(cell - 1);
-            take(cell + 1);
-            take(cell - stride);
-            take(cell + stride);
+            while (blocked[first - 1] == from) blocked[--first] = to;
+            while (blocked[last + 1] == from) blocked[++last] = to;
+            for (const std::size_t row : {first - stride, first + stride}) {
+                for (std::size_t cell = row, end = row + (last - first); cell <= end; ++cell) {
+                    if (blocked[cell] != from) continue;
+                    blocked[cell] = to;
+                    stack.push_back(static_cast<std::uint32_t>(cell));
+                    while (cell < end && blocked[cell + 1] == from) ++cell;
+                }
+            }
         }
     };
     // The cells holding `from` beside one holding `beside` become `to` and
-    // start a spread.
+    // start a spread. Rows are read eight cells at a time for any `from`.
     const auto seedBeside = [&](std::uint8_t from, std::uint8_t beside, std::uint8_t to) {
+        const std::uint64_t ones = 0x0101010101010101ull, everyFrom = ones * from;
+        const auto holdsFrom = [&](std::size_t cell) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, blocked.data() + cell, sizeof word);
+            word ^= everyFrom;  // a byte of zero where the cell holds `from`
+            return ((word - ones) & ~word & (ones << 7)) != 0;
+        };
         for (std::size_t y = 1; y <= height; ++y)
-            for (std::size_t cell = y * stride + 1; cell <= y * stride + width; ++cell)
+            for (std::size_t cell = y * stride + 1; cell <= y * stride + width; ++cell) {
+                if (cell + 8 <= y * stride + width + 1 && !holdsFrom(cell)) {
+                    cell += 7;
+                    continue;
+                }
                 if (blocked[cell] == from && (blocked[cell - 1] == beside || blocked[cell + 1] == beside ||
                                               blocked[cell - stride] == beside || blocked[cell + stride] == beside)) {
                     blocked[cell] = to;
                     stack.push_back(static_cast<std::uint32_t>(cell));
                 }
+            }
     };
 
     // A device's rim may fade under the tolerance for a stretch (a white body's
@@ -160,7 +179,8 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
         for (std::size_t y = 0; y < height + 2; ++y) blocked[y * stride] = blocked[y * stride + width + 1] = frameCell;
         seedBeside(faintCell, 1, rimCell);
         spread(faintCell, rimCell);
-        std::replace(blocked.begin(), blocked.end(), faintCell, std::uint8_t{0});
+        cv::Mat all(1, static_cast<int>(blocked.size()), CV_8U, blocked.data());
+        all.setTo(0, all == faintCell);
     }
 
     // The fill marks a visited cell 2: visited and no longer open.
@@ -179,11 +199,9 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
     }
 
     SubjectMask mask{photo.width(), photo.height(), std::vector<std::uint8_t>(count)};
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* cells = blocked.data() + (y + 1) * stride + 1;
-        std::uint8_t* out = mask.coverage.data() + y * width;
-        for (std::size_t x = 0; x < width; ++x) out[x] = cells[x] == 2 ? 0 : 255;
-    }
+    const cv::Mat cells(photo.height() + 2, photo.width() + 2, CV_8U, blocked.data());
+    cv::compare(cells(cv::Rect(1, 1, photo.width(), photo.height())), 2,
+                cv::Mat(photo.height(), photo.width(), CV_8U, mask.coverage.data()), cv::CMP_NE);
     if (const StageTrace trace(sink); trace) {
         const auto unreached = std::count(mask.coverage.begin(), mask.coverage.end(), std::uint8_t{255});
         trace("  couleur du fond (" + traced(background[0], 1) + ", " + traced(background[1], 1) + ", " +
