@@ -1,8 +1,10 @@
 #include "mask/outline_weighing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "mask/stage_trace.hpp"
 #include "photo_analysis/subject_mask.hpp"
@@ -20,13 +22,31 @@ void weighOutline(const Photo& photo, const std::array<double, 3>& wall, std::ve
     const int reach = std::max(2, static_cast<int>(std::lround(std::max(width, height) / options.sidePerReach)));
     const cv::Rect area = (box + cv::Size(2 * reach + 2, 2 * reach + 2) - cv::Point(reach + 1, reach + 1)) &
                           cv::Rect(0, 0, width, height);
-    // Departures from the wall in 8-bit units, saturated.
+    // Departures from the wall in 8-bit units, saturated. Of an opaque pixel
+    // from a wall of whole levels, the squared departure is a whole number
+    // under 3 × 255², read from tables: each channel's square, and the
+    // rounded root up to where it saturates.
+    const bool whole = std::all_of(wall.begin(), wall.end(), [](double v) { return v == std::floor(v); });
+    std::array<std::array<int, 256>, 3> squares{};
+    std::vector<std::uint8_t> root(whole ? 255 * 255 + 256 : 0);
+    if (whole) {
+        for (std::size_t c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                squares[c][static_cast<std::size_t>(v)] = static_cast<int>((v - wall[c]) * (v - wall[c]));
+        for (std::size_t s = 0; s < root.size(); ++s)
+            root[s] = cv::saturate_cast<std::uint8_t>(std::sqrt(static_cast<double>(s)));
+    }
     cv::Mat departure(area.size(), CV_8U);
     const std::uint8_t* rgba = photo.pixels().data();
     for (int y = 0; y < area.height; ++y) {
         std::uint8_t* d = departure.ptr<std::uint8_t>(y);
         const std::uint8_t* p = rgba + (static_cast<std::size_t>(y + area.y) * width + area.x) * 4;
         for (int x = 0; x < area.width; ++x, p += 4) {
+            if (whole && p[3] == 255) {
+                const int squared = squares[0][p[0]] + squares[1][p[1]] + squares[2][p[2]];
+                d[x] = static_cast<std::size_t>(squared) < root.size() ? root[static_cast<std::size_t>(squared)] : 255;
+                continue;
+            }
             const double uncovered = 255.0 - p[3];
             double sum = 0;
             for (int c = 0; c < 3; ++c) {
