@@ -119,6 +119,25 @@ TEST(PngDecodeTest, PremultipliesRoundingHalvesAwayFromZero) {
     EXPECT_EQ(image.pixels, expected);
 }
 
+// Opaque pixels are passed over several at a time: one translucent pixel at
+// every place in rows of every length is still premultiplied, and only it.
+TEST(PngDecodeTest, PremultiplyingFindsATranslucentPixelAnywhereAmongOpaqueOnes) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            Bytes row;
+            for (std::size_t i = 0; i < length; ++i)
+                row.insert(row.end(), {200, 100, 50, static_cast<std::uint8_t>(i == at ? 128 : 255)});
+            premultiply(row);
+            for (std::size_t i = 0; i < length; ++i) {
+                const std::uint8_t alpha = i == at ? 128 : 255;
+                EXPECT_EQ(row[i * 4], premultiplyChannel(200, alpha)) << length << " " << at;
+                EXPECT_EQ(row[i * 4 + 2], premultiplyChannel(50, alpha)) << length << " " << at;
+                EXPECT_EQ(row[i * 4 + 3], alpha);
+            }
+        }
+    }
+}
+
 TEST(PngDecodeTest, InterlacedLargerImageMatchesTheSequentialOne) {
     PngSpec s;
     s.width = 13;

@@ -5,8 +5,22 @@
 
 namespace image_io {
 
+namespace {
+
+// Whether the four pixels at p are all opaque: photos mostly are, and are
+// read whole, so their alpha is looked at four pixels at a time.
+bool fourOpaque(const std::uint8_t* p) {
+    return (p[3] & p[7] & p[11] & p[15]) == 255;
+}
+
+}  // namespace
+
 void premultiply(std::span<std::uint8_t> rgba) {
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (i % 16 == 0 && i + 16 <= rgba.size() && fourOpaque(rgba.data() + i)) {
+            i += 12;
+            continue;
+        }
         const std::uint8_t alpha = rgba[i + 3];
         if (alpha == 255) continue;
         rgba[i] = premultiplyChannel(rgba[i], alpha);
