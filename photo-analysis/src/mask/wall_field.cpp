@@ -122,11 +122,14 @@ cv::Mat smoothedDifference(const cv::Mat& rgb, const cv::Mat& field, double sigm
     return difference;
 }
 
-// The length of each pixel's difference.
+// The length of each pixel's difference, in one pass.
 cv::Mat lengthOf(const cv::Mat& difference) {
-    cv::Mat distance;
-    cv::transform(difference.mul(difference), distance, cv::Matx13f(1, 1, 1));
-    cv::sqrt(distance, distance);
+    cv::Mat distance(difference.size(), CV_32F);
+    for (int y = 0; y < difference.rows; ++y) {
+        const float* d = difference.ptr<float>(y);
+        float* out = distance.ptr<float>(y);
+        for (int x = 0; x < difference.cols; ++x, d += 3) out[x] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
     return distance;
 }
 
