@@ -83,6 +83,22 @@ TEST(SubjectMask, OverlapIsIntersectionOverUnionOfInsidePixels) {
     EXPECT_DOUBLE_EQ(a.overlap(b), 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(a.overlap(a), 1.0);
     EXPECT_EQ(maskOf(1, 1, {0}).overlap(maskOf(1, 1, {0})), 0.0);
+    // Masks are read several pixels at a time: every length, with levels on
+    // either side of the threshold.
+    std::mt19937 random(5);
+    const std::uint8_t levels[] = {0, 127, 128, 255};
+    for (int length = 1; length <= 41; ++length) {
+        SubjectMask first{length, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(length))}, second = first;
+        int both = 0, either = 0;
+        for (int i = 0; i < length; ++i) {
+            first.coverage[static_cast<std::size_t>(i)] = levels[random() % 4];
+            second.coverage[static_cast<std::size_t>(i)] = levels[random() % 4];
+            const bool a = first.coverage[static_cast<std::size_t>(i)] >= 128;
+            const bool b = second.coverage[static_cast<std::size_t>(i)] >= 128;
+            both += a && b, either += a || b;
+        }
+        EXPECT_DOUBLE_EQ(first.overlap(second), either == 0 ? 0.0 : static_cast<double>(both) / either) << length;
+    }
 }
 
 TEST(SubjectMask, OverlapOfMasksOfDifferentShapesIsZero) {

@@ -1,5 +1,6 @@
 #include "photo_analysis/subject_mask.hpp"
 
+#include <bit>
 #include <cstddef>
 
 #include "icon_geometry/raster.hpp"
@@ -50,8 +51,17 @@ std::uint8_t SubjectMask::coverageAt(int x, int y) const {
 
 double SubjectMask::overlap(const SubjectMask& other) const {
     if (!isWellFormed() || !other.isWellFormed() || width != other.width || height != other.height) return 0;
+    // Eight pixels at a time by their inside bits; most of a photo is outside both.
+    using coverage_rows::topBits, coverage_rows::wordAt;
     std::uint64_t both = 0, either = 0;
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= coverage.size(); i += 8) {
+        const std::uint64_t a = wordAt(coverage.data() + i) & topBits, b = wordAt(other.coverage.data() + i) & topBits;
+        if ((a | b) == 0) continue;
+        both += static_cast<std::uint64_t>(std::popcount(a & b));
+        either += static_cast<std::uint64_t>(std::popcount(a | b));
+    }
+    for (; i < coverage.size(); ++i) {
         const bool a = coverage[i] >= insideThreshold;
         const bool b = other.coverage[i] >= insideThreshold;
         both += a && b;
