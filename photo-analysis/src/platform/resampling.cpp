@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace photo_analysis::platform {
@@ -62,30 +63,23 @@ void drawShrunk(const SourceRow& sourceRow, int width, int height, double scale,
     for (int y = 0; y < height; ++y) {
         if (feeds[static_cast<std::size_t>(y)].empty()) continue;
         sourceRow(y, source.data());
+        // A pixel's four channels in one register, each summed in the same
+        // order as one at a time, with no fused multiply-add: the same sums.
         for (std::size_t c = 0; c < columns; ++c) {
-            // The four channels side by side, each summed in the same order.
-            float r = 0, g = 0, b = 0, a = 0;
+            cv::v_float32x4 sum = cv::v_setzero_f32();
             const std::uint8_t* p = source.data() + static_cast<std::size_t>(across.sourceStart[c]) * 4;
             const float* w = across.weights.data() + across.weightStart[c];
-            for (int k = 0; k < across.sourceCount[c]; ++k, p += 4) {
-                r += w[k] * static_cast<float>(p[0]);
-                g += w[k] * static_cast<float>(p[1]);
-                b += w[k] * static_cast<float>(p[2]);
-                a += w[k] * static_cast<float>(p[3]);
-            }
-            float* out = &row[c * 4];
-            out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+            for (int k = 0; k < across.sourceCount[c]; ++k, p += 4)
+                sum = sum + cv::v_setall_f32(w[k]) * cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(p)));
+            cv::v_store(&row[c * 4], sum);
         }
         for (const auto& [target, weight] : feeds[static_cast<std::size_t>(y)]) {
             float* out = canvas.data() + (static_cast<std::size_t>(target) * static_cast<std::size_t>(canvasWidth) +
                                           static_cast<std::size_t>(across.first)) *
                                              4;
-            for (std::size_t i = 0; i < columns * 4; i += 4) {
-                out[i] += weight * row[i];
-                out[i + 1] += weight * row[i + 1];
-                out[i + 2] += weight * row[i + 2];
-                out[i + 3] += weight * row[i + 3];
-            }
+            const cv::v_float32x4 weights = cv::v_setall_f32(weight);
+            for (std::size_t i = 0; i < columns * 4; i += 4)
+                cv::v_store(out + i, cv::v_load(out + i) + weights * cv::v_load(&row[i]));
         }
     }
 }
