@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -59,6 +58,16 @@ std::array<double, 3> backgroundColour(const Photo& photo) {
     return backgroundColour(photo, borderSamples(photo));
 }
 
+std::optional<ChannelSquares> squaredDepartures(const std::array<double, 3>& colour) {
+    if (!std::all_of(colour.begin(), colour.end(), [](double v) { return v == std::floor(v); })) return std::nullopt;
+    ChannelSquares squares{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int level = static_cast<int>(colour[c]);
+        for (int v = 0; v < 256; ++v) squares[c][static_cast<std::size_t>(v)] = (v - level) * (v - level);
+    }
+    return squares;
+}
+
 SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, const TraceSink& sink) {
     if (photo.isEmpty()) throw PhotoAnalysisError::noSubjectFound();
     const std::size_t width = static_cast<std::size_t>(photo.width());
@@ -74,11 +83,10 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
     // differing: the fill then needs no bounds checks and no division.
     const std::size_t stride = width + 2;
     std::vector<std::uint8_t> blocked(stride * (height + 2), 1);
-    const bool integral =
-        std::all_of(std::begin(background), std::end(background), [](double v) { return v == std::floor(v); });
+    const std::optional<ChannelSquares> squares = squaredDepartures(background);
     // The smallest whole squared distance whose root exceeds a level; for opaque
     // pixels and a whole background colour the test stays exact in integers.
-    const bool fast = integral && tolerance >= 0 && tolerance < 1000;
+    const bool fast = squares && tolerance >= 0 && tolerance < 1000;
     const auto firstBeyond = [](double level) {
         std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(level * level) - 2);
         while (!(std::sqrt(static_cast<double>(first)) > level)) ++first;
@@ -87,12 +95,6 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
     const double faintLevel = std::clamp(faint, 0.0, tolerance);
     const std::int64_t firstFar = fast ? firstBeyond(tolerance) : 0;
     const std::int64_t firstFaint = fast ? firstBeyond(faintLevel) : 0;
-    const int bg[3] = {static_cast<int>(background[0]), static_cast<int>(background[1]),
-                       static_cast<int>(background[2])};
-    // Each channel's squared departure from the background's, by level.
-    std::array<std::array<std::int32_t, 256>, 3> squares{};
-    for (std::size_t c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v) squares[c][static_cast<std::size_t>(v)] = (v - bg[c]) * (v - bg[c]);
     // A cell departing by more than the faint level only: 3, until it is known
     // whether it continues one that departs by more than the tolerance.
     constexpr std::uint8_t faintCell = 3;
@@ -104,7 +106,7 @@ SubjectMask backgroundMask(const Photo& photo, double tolerance, double faint, c
             const std::uint8_t* p = rgba + i * 4;
             bool far = false, faintOnly = false;
             if (fast && p[3] == 255) {
-                const std::int64_t squared = squares[0][p[0]] + squares[1][p[1]] + squares[2][p[2]];
+                const std::int64_t squared = (*squares)[0][p[0]] + (*squares)[1][p[1]] + (*squares)[2][p[2]];
                 far = squared >= firstFar;
                 faintOnly = !far && faintLevel < tolerance && squared >= firstFaint;
             } else {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <vector>
 
+#include "mask/background_colour.hpp"
 #include "mask/stage_trace.hpp"
 #include "photo_analysis/subject_mask.hpp"
 
@@ -26,24 +28,18 @@ void weighOutline(const Photo& photo, const std::array<double, 3>& wall, std::ve
     // from a wall of whole levels, the squared departure is a whole number
     // under 3 × 255², read from tables: each channel's square, and the
     // rounded root up to where it saturates.
-    const bool whole = std::all_of(wall.begin(), wall.end(), [](double v) { return v == std::floor(v); });
-    std::array<std::array<int, 256>, 3> squares{};
-    std::vector<std::uint8_t> root(whole ? 255 * 255 + 256 : 0);
-    if (whole) {
-        for (std::size_t c = 0; c < 3; ++c)
-            for (int v = 0; v < 256; ++v)
-                squares[c][static_cast<std::size_t>(v)] = static_cast<int>((v - wall[c]) * (v - wall[c]));
-        for (std::size_t s = 0; s < root.size(); ++s)
-            root[s] = cv::saturate_cast<std::uint8_t>(std::sqrt(static_cast<double>(s)));
-    }
+    const std::optional<ChannelSquares> squares = squaredDepartures(wall);
+    std::vector<std::uint8_t> root(squares ? 255 * 255 + 256 : 0);
+    for (std::size_t s = 0; s < root.size(); ++s)
+        root[s] = cv::saturate_cast<std::uint8_t>(std::sqrt(static_cast<double>(s)));
     cv::Mat departure(area.size(), CV_8U);
     const std::uint8_t* rgba = photo.pixels().data();
     for (int y = 0; y < area.height; ++y) {
         std::uint8_t* d = departure.ptr<std::uint8_t>(y);
         const std::uint8_t* p = rgba + (static_cast<std::size_t>(y + area.y) * width + area.x) * 4;
         for (int x = 0; x < area.width; ++x, p += 4) {
-            if (whole && p[3] == 255) {
-                const int squared = squares[0][p[0]] + squares[1][p[1]] + squares[2][p[2]];
+            if (squares && p[3] == 255) {
+                const int squared = (*squares)[0][p[0]] + (*squares)[1][p[1]] + (*squares)[2][p[2]];
                 d[x] = static_cast<std::size_t>(squared) < root.size() ? root[static_cast<std::size_t>(squared)] : 255;
                 continue;
             }
