@@ -442,24 +442,39 @@ TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
 }
 
 TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
-    // An L close to a 210 wall, at the working size, its shadow crisp, down
-    // and to the right: orange, dark, and yellow as light as the shadow is.
+    // An L close to the wall, at the working size, its shadow crisp, down and
+    // to the right. On a 210 wall: orange, dark, and yellow as light as the
+    // shadow is. On a sage wall: a pale grey lighter than the wall, barely of
+    // another hue, yet of a tint no shade of the wall has; and, at the rule's
+    // edge, the wall's own tint in more light, whose side the wall's shade
+    // beside it may be, which stays.
     const cv::Rect upright(110, 50, 24, 130), foot(110, 156, 100, 24);
     const cv::Point step(8, 6);
-    for (const cv::Scalar& colour : {cv::Scalar(220, 110, 30), cv::Scalar(30, 30, 32), cv::Scalar(235, 200, 40)}) {
-        cv::Mat rgb = image(320, 240, cv::Scalar::all(210),
-                            {{upright + step, cv::Scalar::all(185)}, {foot + step, cv::Scalar::all(185)}});
-        rgb(upright).setTo(colour);
-        rgb(foot).setTo(colour);
+    const cv::Scalar sage(175, 188, 160), sageShade(139, 149, 127);
+    struct Scene {
+        cv::Scalar wall, shade, colour;
+        bool shadowGoes;
+    };
+    for (const Scene& scene : {Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(220, 110, 30), true},
+                               Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(30, 30, 32), true},
+                               Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(235, 200, 40), true},
+                               Scene{sage, sageShade, cv::Scalar::all(215), true},
+                               Scene{sage, sageShade, cv::Scalar(197, 211, 180), false}}) {
+        cv::Mat rgb = image(320, 240, scene.wall, {{upright + step, scene.shade}, {foot + step, scene.shade}});
+        rgb(upright).setTo(scene.colour);
+        rgb(foot).setTo(scene.colour);
         cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
         const cv::Mat device = region(rgb.size(), upright) | region(rgb.size(), foot);
         const cv::Mat shadow = (region(rgb.size(), upright + step) | region(rgb.size(), foot + step)) & ~device;
         const cv::Mat kept = peeledSubject(rgb);
-        EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << colour;
+        EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << scene.colour;
         // Only the blend along the device's edge stays.
         cv::Mat edge;
         cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-        EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour;
+        if (scene.shadowGoes)
+            EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << scene.colour;
+        else
+            EXPECT_GT(cv::countNonZero(kept & shadow), 0.95 * cv::countNonZero(shadow)) << scene.colour;
     }
     // Parts of the wall's shade no step casts stay: a grey body around an
     // orange face, and a grey face that darkens softly into the device's dark
@@ -546,6 +561,10 @@ TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {
     EXPECT_TRUE(cues.ofAnotherHue(2, 0));
     EXPECT_TRUE(cues.plainlyDark(0, 0));
     EXPECT_FALSE(cues.departs(3, 0));
+    // The grey is of a tint no shade of the wall has; the shade and the wall are not.
+    EXPECT_TRUE(cues.ofOwnTint(1, 0));
+    EXPECT_FALSE(cues.ofOwnTint(0, 0));
+    EXPECT_FALSE(cues.ofOwnTint(3, 0));
 }
 
 TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {

@@ -172,6 +172,13 @@ struct ShadowOptions {
     // hue, this share of the way at least: a face of the wall's shade runs on
     // into the device's darker side softly.
     double castEdgeShare = 0.9;
+    // The device beside a crisp shadow is one no shadow could be: of another
+    // hue, darker than any shadow, or of a tint no shade of the wall has,
+    // whatever its lightness, left off the nearest shade by this many times
+    // the tint a shade may keep (`tintLevels`, `tintNoiseSpreads`): a pale
+    // grey device on a sage wall, lighter than the wall. A light device of the
+    // wall's own tint may have a side of the wall's shade, which stays.
+    double ownTintReaches = 3.0;
     // A shadow's faint outer fringe is all but flat: a pixel darker than the
     // wall by under this many departure thresholds passes without the ramp.
     double fringeSpreads = 1.5;

@@ -128,7 +128,7 @@ cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& str
 
 }  // namespace
 
-int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
+int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
                                  const ShadowOptions& options) {
     cv::Mat shade(departing.size(), CV_8U, cv::Scalar(0));
     for (int y = 0; y < departing.rows; ++y)
@@ -139,13 +139,15 @@ int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departin
     cv::Mat stretches;
     const int count = cv::connectedComponents(shade, stretches, 4, CV_32S);
     if (count <= 1) return 0;
-    // The device whose shadow the wall's shade may be: of another hue, or
-    // darker than any shadow, with the blend along its edge.
+    // The device whose shadow the wall's shade may be: of another hue, darker
+    // than any shadow, or of a tint no shade of the wall has, with the blend
+    // along its edge.
     const cv::Mat rest = departing & ~peeled & ~shade;
     cv::Mat device(departing.size(), CV_8U, cv::Scalar(0));
     for (int y = 0; y < departing.rows; ++y)
         for (int x = 0; x < departing.cols; ++x)
-            if (rest.at<std::uint8_t>(y, x) && cues.share(x, y) < options.darkest) device.at<std::uint8_t>(y, x) = 255;
+            if (rest.at<std::uint8_t>(y, x) && (cues.share(x, y) < options.darkest || cues.ofOwnTint(x, y)))
+                device.at<std::uint8_t>(y, x) = 255;
     const int blurred = 2 * options.strandWidth + 1;
     const cv::Mat blend = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blurred, blurred));
     cv::Mat hued;

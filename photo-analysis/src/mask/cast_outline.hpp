@@ -13,8 +13,9 @@ namespace photo_analysis::cut_out {
 // `departing`, not yet `peeled`, is a shadow when it meets the lit wall
 // (`lit`) or the shadow peeled, meets the device along an outline (a sharp
 // step or a step in hue, `castEdgeShare` of the way), and only a device no
-// shadow here could be (of another hue, or darker than any shadow;
-// `foreignDevice` of the way; a strand of blur is no device it meets), and
+// shadow here could be (of another hue, darker than any shadow, or of a tint
+// no shade of the wall has; `foreignDevice` of the way; a strand of blur is
+// no device it meets), and
 // when one step, longer than the blur of an edge and within `castReach` of
 // the longer side, casts it: moved back by the step it lands on that device,
 // or walked back along it meets the device within the step (the shadow of a
@@ -23,7 +24,7 @@ namespace photo_analysis::cut_out {
 // part of the wall's shade around a coloured face, or beside a larger part of
 // the device on one side, falls from no such step. What is a shadow is added
 // to `peeled`; the pixels added are returned.
-int crispShadowsBesideAnotherHue(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
+int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
                                  const ShadowOptions& options);
 
 }  // namespace photo_analysis::cut_out

@@ -57,6 +57,9 @@ public:
     // Of a hue of its own, not the wall's at any brightness.
     bool ofAnotherHue(int x, int y) const { return anotherHue_.at<std::uint8_t>(y, x) != 0; }
     const cv::Mat& anotherHue() const { return anotherHue_; }
+    // Of a tint no shade of the wall has, lighter than the wall or darker: off
+    // the nearest shade by `ownTintReaches` times the tint a shade may keep.
+    bool ofOwnTint(int x, int y) const { return shadeOff_.at<float>(y, x) > options_.ownTintReaches * tintReach_; }
     // The wall's colour beside each pixel, as wallBeside gives it.
     const cv::Mat& nearWall() const { return nearWall_; }
     // Darker than the wall plainly, as a shadow cast on it is: by a few

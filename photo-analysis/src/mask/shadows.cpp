@@ -268,7 +268,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
 
     // Close to the wall a shadow is crisp, and no ramp leads into it: it is
     // told by its shape, the device's outline moved along the light.
-    const int crisp = crispShadowsBesideAnotherHue(cues, departing, lit, peeled, options);
+    const int crisp = crispShadowsBesideOwnColours(cues, departing, lit, peeled, options);
 
     // The foot of a shadow: where it meets a device lighter than its darkest,
     // the last pixels of its ramp fall as steeply as an edge. They are taken
