@@ -776,6 +776,29 @@ TEST(FinerEdge, BesideAShadowADevicesOwnColoursEndWhereItsEdgeIs) {
     EXPECT_GT(overlap(finer(cv::Scalar::all(160)), placed), 0.95) << "grey";
 }
 
+TEST(FinerEdge, BesideItsShadowABlurredThinPartKeepsItsWholeWidth) {
+    // A cable twelve pixels wide on a beige wall, its shadow beside it, blurred
+    // by the optics, the working size having kept only its core: the pixels
+    // along its edges are mixes of its colour and the shadow's or the wall's,
+    // and those more cable than not are the cable, on both sides, whether it
+    // is grey or vivid. Of the shadow, no more than the blur is taken.
+    const cv::Scalar beige(222, 208, 178), shade(156, 145, 124);
+    const cv::Rect part(40, 8, 12, 80), shadow(52, 8, 16, 80);
+    const cv::Mat coarse = region(cv::Size(32, 24), cv::Rect(10, 2, 2, 20));
+    const cv::Mat shadows = region(cv::Size(32, 24), cv::Rect(12, 2, 5, 20));
+    const cv::Mat truth = region(cv::Size(128, 96), part);
+    for (const cv::Scalar colour : {cv::Scalar::all(125), cv::Scalar::all(40), cv::Scalar(40, 70, 190),
+                                    cv::Scalar(200, 40, 30), cv::Scalar(50, 150, 60)}) {
+        cv::Mat fine = image(128, 96, beige, {{part, colour}, {shadow, shade}});
+        cv::GaussianBlur(fine, fine, cv::Size(0, 0), 1.5);
+        cv::Mat small;
+        cv::resize(fine, small, coarse.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat found = finerFieldSubject({fine, small}, fittedField(small, 0.04), coarse, 1.0, {}, {}, shadows);
+        EXPECT_LT(cv::countNonZero(truth & ~found), 0.03 * part.area()) << colour;
+        EXPECT_LE(cv::countNonZero(found & region(found.size(), shadow)), 3 * shadow.height) << colour;
+    }
+}
+
 TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
     const cv::Mat noBody = cv::Mat::zeros(60, 60, CV_8U);
     const auto bridged = [&](const std::vector<std::pair<cv::Point, cv::Point>>& lines, const cv::Mat& body) {

@@ -15,13 +15,65 @@ using platform::WorkingPhoto;
 
 namespace {
 
+// Along the device's edge, blurred by the optics, each pixel is a mix of its
+// colours and of what lies beyond (its shadow, or the wall): of `candidates`
+// not yet `own`, those nearer the device's colour than the other along the
+// line between the two. The device's colour is the mean of the `own` pixels
+// within `across`, the other the mean of the rest past the blur, `blur`
+// pixels from them. The hue test alone takes only the mixes that are nearly
+// all device, and so thins a cable or an arm by its blur on both sides. Where
+// the two colours are no farther apart than `leastStep`, the noise would
+// decide: nothing is taken.
+cv::Mat mixesMostlyOwn(const cv::Mat& smooth, const cv::Mat& candidates, const cv::Mat& own, int across, int blur,
+                       double leastStep) {
+    cv::Mat taken = cv::Mat::zeros(own.size(), CV_8U);
+    cv::Rect area = cv::boundingRect(candidates & ~own);
+    if (area.empty() || cv::countNonZero(own) == 0) return taken;
+    area = cv::Rect(area.x - across, area.y - across, area.width + 2 * across, area.height + 2 * across) &
+           cv::Rect(0, 0, own.cols, own.rows);
+    const cv::Mat device = own(area), undecided = candidates(area) & ~device;
+    cv::Mat beyond;
+    cv::dilate(device, beyond, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * blur + 1, 2 * blur + 1)));
+    beyond = ~beyond;
+    cv::Mat colours;
+    smooth(area).convertTo(colours, CV_32FC3);
+    // Sums over the window of each side's colours, and of its pixels at 255
+    // each.
+    const cv::Size box(2 * across + 1, 2 * across + 1);
+    const auto sums = [&](const cv::Mat& side, cv::Mat& colourSum, cv::Mat& count) {
+        cv::Mat chosen = cv::Mat::zeros(colours.size(), CV_32FC3);
+        colours.copyTo(chosen, side);
+        cv::boxFilter(chosen, colourSum, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+        cv::boxFilter(side, count, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    };
+    cv::Mat deviceSum, deviceCount, otherSum, otherCount;
+    sums(device, deviceSum, deviceCount);
+    sums(beyond, otherSum, otherCount);
+    const double leastSquared = leastStep * leastStep;
+    for (int y = 0; y < area.height; ++y) {
+        const std::uint8_t* open = undecided.ptr<std::uint8_t>(y);
+        std::uint8_t* out = taken.ptr<std::uint8_t>(y + area.y) + area.x;
+        for (int x = 0; x < area.width; ++x) {
+            const float owned = deviceCount.at<float>(y, x), others = otherCount.at<float>(y, x);
+            if (!open[x] || owned <= 0 || others <= 0) continue;
+            const cv::Vec3f ownColour = deviceSum.at<cv::Vec3f>(y, x) * (255.0f / owned);
+            const cv::Vec3f other = otherSum.at<cv::Vec3f>(y, x) * (255.0f / others);
+            const cv::Vec3f step = ownColour - other;
+            const double length = step.dot(step);
+            if (length > leastSquared && (colours.at<cv::Vec3f>(y, x) - other).dot(step) >= 0.5 * length) out[x] = 255;
+        }
+    }
+    return taken;
+}
+
 // Of `candidates` at the refining size, the pixels of a device's own colours:
 // of another hue than the wall beside them, or darker than any shadow. A light
 // device's shaded side is the wall's shade as much as a shadow is, and stays
 // undecided. Read on the photo smoothed over about half a working pixel, so
-// that noise makes no hue.
+// that noise makes no hue; the mixes along its edge that are mostly its own
+// colours within `across` pixels count as its own too.
 cv::Mat ownColours(const WorkingPhoto& working, const cv::Mat& nearWall, const cv::Mat& candidates,
-                   const ShadowOptions& options) {
+                   const ShadowOptions& options, int across, double noise) {
     const cv::Mat& fine = working.refine;
     const double ratio = static_cast<double>(fine.cols) / working.small.cols;
     cv::Mat wall, smooth;
@@ -36,6 +88,8 @@ cv::Mat ownColours(const WorkingPhoto& working, const cv::Mat& nearWall, const c
         for (int x = 0; x < fine.cols; ++x)
             if (c[x] && ofOwnColour(p + 3 * x, w + 3 * x, options)) out[x] = 255;
     }
+    own |= mixesMostlyOwn(smooth, candidates, own, across, static_cast<int>(std::ceil(ratio)),
+                          std::max(options.tintLevels, options.tintNoiseSpreads * noise));
     return own;
 }
 
@@ -87,7 +141,7 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
             nearWall.empty()
                 ? wallBeside(working.small, field, fieldDistance(working.small, field, smoothing), shadowOptions)
                 : nearWall,
-            (distance > threshold) & shade, shadowOptions);
+            (distance > threshold) & shade, shadowOptions, across, field.noise);
         cv::Mat nearOwn;
         cv::dilate(own & coarse, nearOwn,
                    cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
