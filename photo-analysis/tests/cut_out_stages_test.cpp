@@ -787,8 +787,8 @@ TEST(FinerEdge, BesideItsShadowABlurredThinPartKeepsItsWholeWidth) {
     const cv::Mat coarse = region(cv::Size(32, 24), cv::Rect(10, 2, 2, 20));
     const cv::Mat shadows = region(cv::Size(32, 24), cv::Rect(12, 2, 5, 20));
     const cv::Mat truth = region(cv::Size(128, 96), part);
-    for (const cv::Scalar colour : {cv::Scalar::all(125), cv::Scalar::all(40), cv::Scalar(40, 70, 190),
-                                    cv::Scalar(200, 40, 30), cv::Scalar(50, 150, 60)}) {
+    for (const cv::Scalar& colour : {cv::Scalar::all(125), cv::Scalar::all(40), cv::Scalar(40, 70, 190),
+                                     cv::Scalar(200, 40, 30), cv::Scalar(50, 150, 60)}) {
         cv::Mat fine = image(128, 96, beige, {{part, colour}, {shadow, shade}});
         cv::GaussianBlur(fine, fine, cv::Size(0, 0), 1.5);
         cv::Mat small;

@@ -88,8 +88,8 @@ cv::Mat ownColours(const WorkingPhoto& working, const cv::Mat& nearWall, const c
         for (int x = 0; x < fine.cols; ++x)
             if (c[x] && ofOwnColour(p + 3 * x, w + 3 * x, options)) out[x] = 255;
     }
-    own |= mixesMostlyOwn(smooth, candidates, own, across, static_cast<int>(std::ceil(ratio)),
-                          std::max(options.tintLevels, options.tintNoiseSpreads * noise));
+    own |=
+        mixesMostlyOwn(smooth, candidates, own, across, static_cast<int>(std::ceil(ratio)), tintReach(options, noise));
     return own;
 }
 

@@ -54,7 +54,7 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
     const std::array<double, 3> background = backgroundColour(photo);
     const float lit[3] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
                           static_cast<float>(background[2])};
-    const double tintReach = std::max(options.shadows.tintLevels, options.shadows.tintNoiseSpreads * wall.field.noise);
+    const double reach = tintReach(options.shadows, wall.field.noise);
     const std::uint8_t* rgba = photo.pixels().data();
     const std::size_t width = static_cast<std::size_t>(mask.width);
     // The pixels of those shadows in the background's shade, by their place
@@ -76,7 +76,7 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
             const std::uint32_t key =
                 static_cast<std::uint32_t>(colour[0]) << 16 | static_cast<std::uint32_t>(colour[1]) << 8 | colour[2];
             auto [known, added] = judged.try_emplace(key, false);
-            if (added) known->second = inShadeOf(colour, lit, options.shadows, tintReach);
+            if (added) known->second = inShadeOf(colour, lit, options.shadows, reach);
             if (known->second) shade[cell(x, y)] = 1;
         }
     }

@@ -118,7 +118,7 @@ ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const c
     cv::magnitude(dx, dy, ramp_);
     // Noise alone makes slopes too: a ramp rises clear of it.
     leastRamp_ = std::max(options.ramp, options.rampNoiseSpreads * field.noise);
-    tintReach_ = std::max(options.tintLevels, options.tintNoiseSpreads * field.noise);
+    tintReach_ = tintReach(options, field.noise);
 
     nearWall_ = wallBeside(rgb, field, distance, options);
     cv::Mat offShare;

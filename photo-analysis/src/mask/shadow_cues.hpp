@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <opencv2/core.hpp>
 
@@ -16,6 +17,10 @@ struct ShadeFit {
     double offShare = 0;
 };
 ShadeFit shadeFit(const std::uint8_t* colour, const float* wall);
+// The tint a shade of the wall may keep, in levels, on a wall of `noise`.
+inline double tintReach(const ShadowOptions& options, double noise) {
+    return std::max(options.tintLevels, options.tintNoiseSpreads * noise);
+}
 // Whether a colour is the wall's in less light: its share of the wall's light
 // one a shadow leaves, and what is left once that shade is taken off within
 // `tintReach` levels.
