@@ -539,6 +539,44 @@ TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
         }
 }
 
+TEST(Shadows, PartsStandingOffTheWallByDifferentDepthsCastOneShadowAlongOneLight) {
+    // A plug standing out from a 210 wall, lit from up and to the right, and
+    // its cable lying on the wall: the body's shadow runs far down, the
+    // cable's lies just beside it, and the two are one stretch of the wall's
+    // shade that no one step moves the whole device onto. Orange, red, blue
+    // and dark.
+    const cv::Rect body(120, 40, 40, 36);
+    const cv::Point cableFrom(140, 76), cableTo(200, 225), swept(-10, 40), beside(-4, 5);
+    std::vector<cv::Point> corners;
+    for (const cv::Point& corner :
+         {body.tl(), cv::Point(body.br().x, body.y), body.br(), cv::Point(body.x, body.br().y)}) {
+        corners.push_back(corner);
+        corners.push_back(corner + swept);
+    }
+    std::vector<cv::Point> sweep;
+    cv::convexHull(corners, sweep);
+    for (const cv::Scalar& colour :
+         {cv::Scalar(220, 110, 30), cv::Scalar(200, 30, 35), cv::Scalar(40, 70, 190), cv::Scalar(30, 30, 32)}) {
+        cv::Mat rgb = image(320, 240, cv::Scalar::all(210));
+        cv::fillConvexPoly(rgb, sweep, cv::Scalar::all(185));
+        cv::line(rgb, cableFrom + beside, cableTo + beside, cv::Scalar::all(185), 8);
+        rgb(body).setTo(colour);
+        cv::line(rgb, cableFrom, cableTo, colour, 8);
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+        cv::Mat device = region(rgb.size(), body);
+        cv::line(device, cableFrom, cableTo, cv::Scalar(255), 8);
+        cv::Mat shadow = cv::Mat::zeros(rgb.size(), CV_8U);
+        cv::fillConvexPoly(shadow, sweep, 255);
+        cv::line(shadow, cableFrom + beside, cableTo + beside, cv::Scalar(255), 8);
+        shadow &= ~device;
+        const cv::Mat kept = peeledSubject(rgb);
+        EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << colour;
+        cv::Mat edge;
+        cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+        EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour;
+    }
+}
+
 TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {
     // A pink wall and its shadow at half its linear light: encoded levels do
     // not scale alike, yet it is the wall's shade; a grey of the same

@@ -81,14 +81,53 @@ int lengthBack(cv::Point p, double cx, double cy, const cv::Mat& device, int rea
     return length;
 }
 
+// The device beside a stretch, and what lies beyond its edge.
+struct Beside {
+    std::vector<cv::Point> near;  // the device's pixels within a step of the stretch
+    const cv::Mat& device;        // all of it
+    const cv::Mat& shade;         // the wall's shade and the shadow peeled
+    const cv::Mat& lit;           // the lit wall
+
+    // Whether the shadow lies all along the device's side away from the light
+    // (`cx`, `cy`): walked on that way from each pixel of its edge there, past
+    // the blend along the edge, the shade comes before the lit wall, within
+    // `reach`, for `share` of the edge. Whatever the depth each part stands
+    // off the wall by, its shadow begins where it ends; a device lit from the
+    // other side has the lit wall there.
+    bool shadowBeyond(double cx, double cy, int reach, double share) const {
+        const auto stepped = [&](cv::Point p, int length) {
+            return cv::Point(p.x + static_cast<int>(std::lround(length * cx)),
+                             p.y + static_cast<int>(std::lround(length * cy)));
+        };
+        int edge = 0, shaded = 0;
+        for (const cv::Point& p : near) {
+            if (const cv::Point next = stepped(p, 1); at(device, next.x, next.y)) continue;
+            for (int length = 1; length <= reach; ++length) {
+                const cv::Point q = stepped(p, length);
+                if (q.x < 0 || q.y < 0 || q.x >= device.cols || q.y >= device.rows || at(device, q.x, q.y)) break;
+                if (at(shade, q.x, q.y) || at(lit, q.x, q.y)) {
+                    ++edge;
+                    shaded += at(shade, q.x, q.y);
+                    break;
+                }
+            }
+        }
+        return edge > 0 && shaded >= share * edge;
+    }
+};
+
 // The direction along which a device with depth casts `stretch`, if it does:
 // its shadow is then its outline swept along the light, from where it meets
 // the wall to its front, so each pixel of the stretch, walked back towards the
 // light, meets the device within some length of the way. The length within
 // which `share` of the stretch meets it must be longer than the blur, and the
-// device moved on by it lands in the wall's shade, as for one step.
-std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, const cv::Mat& device,
-                                      const Landings& landings, int blur, int reach, double share) {
+// shadow lies beyond the device's side away from the light. Parts standing
+// off the wall by different depths (a plug's body, and its cable lying on
+// the wall) cast shadows of different lengths: no one step moves the whole
+// device onto its shadow.
+std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, const Beside& beside, int blur, int reach,
+                                      double share) {
+    const cv::Mat& device = beside.device;
     constexpr int directions = 64;
     const auto total = static_cast<int>(stretch.size());
     const auto least = static_cast<int>(std::ceil(share * total));
@@ -109,7 +148,7 @@ std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, con
         std::nth_element(lengths.begin(), lengths.begin() + (least - 1), lengths.end());
         const int length = lengths[static_cast<std::size_t>(least - 1)];
         const int dx = static_cast<int>(std::lround(length * cx)), dy = static_cast<int>(std::lround(length * cy));
-        if (std::max(std::abs(dx), std::abs(dy)) > blur && landings.inShadeFor(dx, dy, share))
+        if (std::max(std::abs(dx), std::abs(dy)) > blur && beside.shadowBeyond(cx, cy, reach, share))
             return cv::Point2d(cx, cy);
     }
     return std::nullopt;
@@ -220,7 +259,10 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
             std::vector<cv::Point> beyond;
             std::copy_if(cast.begin(), cast.end(), std::back_inserter(beyond),
                          [&](const cv::Point& p) { return !at(deviceBlur, p.x, p.y); });
-            const auto light = sweptAlong(beyond, device, landings, options.strandWidth, reach, options.castShare);
+            Beside beside{{}, device, shadeOrShadow, lit};
+            cv::findNonZero(close & device(window), beside.near);
+            for (cv::Point& p : beside.near) p += window.tl();
+            const auto light = sweptAlong(beyond, beside, options.strandWidth, reach, options.castShare);
             if (!light) continue;
             std::erase_if(cast, [&](const cv::Point& p) {
                 return at(deviceBlur, p.x, p.y) && lengthBack(p, light->x, light->y, device, reach) > reach;

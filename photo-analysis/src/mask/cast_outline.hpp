@@ -18,12 +18,15 @@ namespace photo_analysis::cut_out {
 // no device it meets), and
 // when one step, longer than the blur of an edge and within `castReach` of
 // the longer side, casts it: moved back by the step it lands on that device,
-// or walked back along it meets the device within the step (the shadow of a
-// device with depth, its outline swept), and the device beside it moved on
-// lands past itself in the wall's shade, each for `castShare` at least. A
-// part of the wall's shade around a coloured face, or beside a larger part of
-// the device on one side, falls from no such step. What is a shadow is added
-// to `peeled`; the pixels added are returned.
+// and the device beside it moved on lands past itself in the wall's shade; or
+// walked back along it meets the device within the step (the shadow of a
+// device with depth, its outline swept), and walked on from the device's
+// side away from the light meets the wall's shade before the lit wall (parts
+// standing off the wall by different depths cast shadows of different
+// lengths); each for `castShare` at least. A part of the wall's shade around
+// a coloured face, or beside a larger part of the device on one side, falls
+// from no such step. What is a shadow is added to `peeled`; the pixels added
+// are returned.
 int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
                                  const ShadowOptions& options);
 
