@@ -845,8 +845,12 @@ TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
         bridgeGaps(edges, body, noBody, 4, 20, 30);
         return edges;
     };
-    // One straight edge broken over 12 pixels.
+    // One straight edge broken over 12 pixels, but not where the gap lies
+    // across the subject's body: two edges lined up across it are not one.
     EXPECT_GT(bridged({{{5, 30}, {20, 30}}, {{33, 30}, {50, 30}}}, noBody).at<uchar>(30, 26), 0);
+    EXPECT_EQ(bridged({{{5, 30}, {20, 30}}, {{33, 30}, {50, 30}}}, region(cv::Size(60, 60), cv::Rect(25, 26, 4, 8)))
+                  .at<uchar>(30, 23),
+              0);
     // A corner lost: two edges that, run on, meet at (40, 40).
     EXPECT_GT(bridged({{{10, 40}, {30, 40}}, {{40, 10}, {40, 30}}}, noBody).at<uchar>(40, 40), 0);
     // ...but not across the subject's body...

@@ -328,9 +328,9 @@ struct OutlineOptions {
     double straightGapShare = 0.2;
     // ...and across a side lost whole up to this one.
     double sideGapShare = 0.4;
-    // Corners and sides are not drawn across the subject deeper than this share
-    // of the longer side in from its edge: there edges of its print or its
-    // parts end, not of its outline.
+    // Straight joins past the nearest, corners and sides are not drawn across
+    // the subject deeper than this share of the longer side in from its edge:
+    // there edges of its print or its parts end, not of its outline.
     double bodyDepthShare = 0.01;
     // The subject may run this many pixels past the outline's edge and still lie within it.
     int slack = 2;

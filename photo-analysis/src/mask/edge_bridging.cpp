@@ -56,6 +56,12 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
                   traced(static_cast<int>(options.mostLooseEnds)) + " : les arêtes d'une texture, rien n'est joint");
         return;
     }
+    const auto crossesBody = [&](cv::Point a, cv::Point b) {
+        cv::LineIterator line(body, a, b, 8);
+        for (int k = 0; k < line.count; ++k, ++line)
+            if (**line) return true;
+        return false;
+    };
     int near = 0, corners = 0, sides = 0;
     const double aligned = std::cos(options.straightGapAngle);
     std::vector<std::pair<cv::Point, cv::Point>> links;
@@ -69,7 +75,7 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
             if (j == i || distance <= 2 || distance >= best) continue;
             const cv::Point2d way = d * (1.0 / distance);
             const bool straight = ends[i].heading.dot(way) >= aligned && ends[j].heading.dot(-way) >= aligned;
-            if (distance < reach || (straight && distance < straightReach)) {
+            if (distance < reach || (straight && distance < straightReach && !crossesBody(ends[i].at, ends[j].at))) {
                 best = distance;
                 partner = j;
             }
@@ -80,12 +86,6 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
             ++near;
         }
     }
-    const auto crossesBody = [&](cv::Point a, cv::Point b) {
-        cv::LineIterator line(body, a, b, 8);
-        for (int k = 0; k < line.count; ++k, ++line)
-            if (**line) return true;
-        return false;
-    };
     // A rounded corner lost in the wall's shade: two ends left over whose
     // edges, run on, cross ahead of both within the straight reach are joined
     // through that corner.

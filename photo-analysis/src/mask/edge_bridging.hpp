@@ -12,11 +12,14 @@ namespace photo_analysis::cut_out {
 // two edges run on towards each other: one straight edge broken where face
 // and wall meet in the same shade. Ends left over are joined through the
 // corner where their edges, run on, would meet, or across a side up to
-// `sideReach` pixels long where their edges run the same way side by side;
-// neither is drawn across `body`, the subject's inside, and a corner only
-// where it stands out of `hull`, the inside of the subject's convex hull: a
-// corner lost in the wall's shade turns the way the whole outline does, where
-// two parts meeting (a pole on its foot) make a bend inwards.
+// `sideReach` pixels long where their edges run the same way side by side.
+// None but the nearest joins is drawn across `body`, the subject's inside:
+// an outline broken in the wall's shade runs round the subject, and two
+// edges that only line up across it (a round head's rim and a line under
+// its foot) are not one. A corner is drawn only where it stands out of
+// `hull`, the inside of the subject's convex hull: a corner lost in the
+// wall's shade turns the way the whole outline does, where two parts meeting
+// (a pole on its foot) make a bend inwards.
 void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double reach, double straightReach,
                 double sideReach, const BridgeOptions& options = {}, const TraceSink& sink = {});
 
