@@ -118,6 +118,26 @@ TEST(WorkingPhoto, EachPixelOfAWholeBlockShrinkIsItsBlocksMean) {
     }
 }
 
+TEST(WideGaussianBlur, StaysWithinALevelOfTheExactBlurWhateverItsWidth) {
+    // A wall's colours with a device and its shadow on it, hard-edged, and
+    // noise, as the wall beside the subject is read from; every width from a
+    // plain blur's to a sixth of the photo.
+    cv::Mat image(240, 320, CV_32FC3, cv::Scalar(200, 190, 170));
+    image(cv::Rect(120, 60, 60, 110)).setTo(cv::Scalar(40, 60, 200));
+    cv::circle(image, {230, 150}, 40, cv::Scalar(140, 133, 119), cv::FILLED);
+    cv::Mat noise(image.size(), CV_32FC3);
+    cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, 3);
+    image += noise;
+    for (double sigma = 1.0; sigma <= 40.0; sigma *= 1.5) {
+        cv::Mat exact;
+        cv::GaussianBlur(image, exact, cv::Size(0, 0), sigma);
+        double worst = 0;
+        const cv::Mat difference = cv::abs(platform::wideGaussianBlur(image, sigma) - exact);
+        cv::minMaxLoc(difference.reshape(1), nullptr, &worst);
+        EXPECT_LT(worst, 1.0) << sigma;
+    }
+}
+
 TEST(LargestRegion, IsFilledWhereTheWallCannotReachAndOpenWhereItCan) {
     const cv::Size size(200, 120);
     // A frame holding a hole of one pixel and a grid of a hundred holes, a bay

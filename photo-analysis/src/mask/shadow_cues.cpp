@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "platform/mask_ops.hpp"
+
 namespace photo_analysis::cut_out {
 
 namespace {
@@ -78,8 +80,8 @@ cv::Mat wallBeside(const cv::Mat& rgb, const BackgroundField& field, const cv::M
     cv::merge(std::vector<cv::Mat>{lit, lit, lit}, litColour);
     off = off.mul(litColour);
     const double reach = std::max(1.0, options.nearWallShare * std::max(rgb.cols, rgb.rows));
-    cv::GaussianBlur(off, off, cv::Size(0, 0), reach);
-    cv::GaussianBlur(lit, weight, cv::Size(0, 0), reach);
+    off = platform::wideGaussianBlur(off, reach);
+    weight = platform::wideGaussianBlur(lit, reach);
     cv::Mat wall = field.colours.clone();
     for (int y = 0; y < rgb.rows; ++y) {
         const float* w = weight.ptr<float>(y);

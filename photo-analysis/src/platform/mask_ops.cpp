@@ -1,5 +1,7 @@
 #include "platform/mask_ops.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace photo_analysis::platform {
@@ -37,6 +39,25 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, do
     cv::boxFilter(a, a, CV_32F, box);
     cv::boxFilter(b, b, CV_32F, box);
     return a.mul(guide) + b;
+}
+
+cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma) {
+    const int factor = std::max(1, static_cast<int>(sigma / leastSigma));
+    cv::Mat blurred;
+    if (factor == 1) {
+        cv::GaussianBlur(image, blurred, cv::Size(0, 0), sigma);
+        return blurred;
+    }
+    // Shrinking by area and bringing back by lines each blur a little
+    // already: their variances, in shrunk pixels, come off the Gaussian's.
+    const double shrunkSigma = sigma / factor;
+    const double already = (1.0 - 1.0 / (factor * factor)) / 12.0 + 1.0 / 6.0;
+    cv::Mat shrunk;
+    cv::resize(image, shrunk, cv::Size((image.cols + factor - 1) / factor, (image.rows + factor - 1) / factor), 0, 0,
+               cv::INTER_AREA);
+    cv::GaussianBlur(shrunk, shrunk, cv::Size(0, 0), std::sqrt(std::max(0.25, shrunkSigma * shrunkSigma - already)));
+    cv::resize(shrunk, blurred, image.size(), 0, 0, cv::INTER_LINEAR);
+    return blurred;
 }
 
 cv::Mat largestFilled(const cv::Mat& binary) {

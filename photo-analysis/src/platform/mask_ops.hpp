@@ -4,7 +4,7 @@
 #include <vector>
 
 // The OpenCV operations the cut-out's stages run on: GrabCut, the guided
-// filter and the clean-ups of binary regions.
+// filter, a wide blur and the clean-ups of binary regions.
 namespace photo_analysis::platform {
 
 // GrabCut from the given labels (cv::GC_*), a function of its input alone: its
@@ -14,6 +14,12 @@ void grabCutFromLabels(const cv::Mat& rgb, cv::Mat& labels, int iterations);
 // Edge-aware smoothing of a soft mask (CV_32F) with the photo's grey levels
 // (CV_32F) as guide, over windows of 2 × radius + 1 pixels.
 cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, double eps);
+
+// A Gaussian blur of `sigma` pixels taken on the image shrunk by a whole
+// factor that leaves the blur at least `leastSigma` pixels wide there, and
+// brought back to its size: a blur that wide holds nothing finer than the
+// shrinking drops, for a small share of the cost.
+cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma = 8.0);
 
 // The largest 4-connected region of the binary mask, with its enclosed holes filled.
 cv::Mat largestFilled(const cv::Mat& binary);
