@@ -24,6 +24,35 @@ double levelOf(double linear) {
     return 255.0 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
 }
 
+// The transfer curve read from tables, between their entries, rather than
+// worked out for every channel of every pixel: the curve is smooth enough
+// that a value read so is off by under a hundredth of a level.
+class Transfer {
+public:
+    Transfer() {
+        for (std::size_t v = 0; v < linear_.size(); ++v) linear_[v] = linearOf(static_cast<double>(v));
+        for (std::size_t i = 0; i < levels_.size(); ++i)
+            levels_[i] = levelOf(static_cast<double>(i) / (levels_.size() - 1));
+    }
+    // Of an 8-bit level, exactly.
+    double linear(std::uint8_t level) const { return linear_[level]; }
+    // Of a level between 0 and 255.
+    double linear(double level) const { return between(linear_, std::clamp(level, 0.0, 255.0)); }
+    // The level of a linear value between 0 and 1.
+    double level(double linear) const {
+        return between(levels_, std::clamp(linear, 0.0, 1.0) * static_cast<double>(levels_.size() - 1));
+    }
+
+private:
+    template <std::size_t N>
+    static double between(const std::array<double, N>& table, double at) {
+        const std::size_t i = std::min(N - 2, static_cast<std::size_t>(at));
+        return table[i] + (at - static_cast<double>(i)) * (table[i + 1] - table[i]);
+    }
+    std::array<double, 256> linear_{};
+    std::array<double, 4097> levels_{};
+};
+
 // Per pixel, what is left of the colour once the nearest shade of the wall
 // is taken off (see shadeFit).
 void fitShades(const cv::Mat& rgb, const cv::Mat& wall, cv::Mat& off, cv::Mat& offShare) {
@@ -46,23 +75,19 @@ void fitShades(const cv::Mat& rgb, const cv::Mat& wall, cv::Mat& off, cv::Mat& o
 // in: the wall in shade is its linear colour times one factor, which on a
 // coloured wall is no scaling of its encoded levels.
 ShadeFit shadeFit(const std::uint8_t* colour, const float* wall) {
-    static const std::array<double, 256> linear = [] {
-        std::array<double, 256> table;
-        for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = linearOf(v);
-        return table;
-    }();
+    static const Transfer transfer;
     double along = 0, squared = 0, own = 0;
     std::array<double, 3> lit;
     for (std::size_t c = 0; c < 3; ++c) {
-        lit[c] = linearOf(std::clamp<double>(wall[c], 0.0, 255.0));
-        along += linear[colour[c]] * lit[c];
+        lit[c] = transfer.linear(static_cast<double>(wall[c]));
+        along += transfer.linear(colour[c]) * lit[c];
         squared += lit[c] * lit[c];
         own += static_cast<double>(colour[c]) * colour[c];
     }
     const double scale = squared > 0 ? along / squared : 0;
     double left = 0;
     for (std::size_t c = 0; c < 3; ++c) {
-        const double d = colour[c] - levelOf(scale * lit[c]);
+        const double d = colour[c] - transfer.level(scale * lit[c]);
         left += d * d;
     }
     return {std::sqrt(left), own > 0 ? std::sqrt(left / own) : 0.0};
