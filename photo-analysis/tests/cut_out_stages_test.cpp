@@ -595,6 +595,15 @@ TEST(Shadows, PartsStandingOffTheWallByDifferentDepthsCastOneShadowAlongOneLight
         cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
         EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << colour;
     }
+    // At the rule's edge: a dark spot with no shadow, its grey pin of the
+    // wall's shade hanging below it. Beside a dark device the blend along its
+    // edge is of the wall's shade whatever lies beyond; past it, under the
+    // spot, lies lit wall, and the pin stays.
+    cv::Mat spot = image(320, 240, cv::Scalar::all(210), {{cv::Rect(120, 60, 70, 60), cv::Scalar(30, 30, 32)}});
+    const cv::Rect pin(170, 120, 7, 30);
+    spot(pin).setTo(cv::Scalar::all(170));
+    cv::GaussianBlur(spot, spot, cv::Size(0, 0), 0.8);
+    EXPECT_GT(cv::countNonZero(peeledSubject(spot)(pin)), 0.95 * pin.area());
 }
 
 TEST(ShadowCues, TheWallsShadeIsItsColourInLessLightWhateverTheHue) {

@@ -90,11 +90,12 @@ struct Beside {
 
     // Whether the shadow lies all along the device's side away from the light
     // (`cx`, `cy`): walked on that way from each pixel of its edge there, past
-    // the blend along the edge, the shade comes before the lit wall, within
-    // `reach`, for `share` of the edge. Whatever the depth each part stands
-    // off the wall by, its shadow begins where it ends; a device lit from the
-    // other side has the lit wall there.
-    bool shadowBeyond(double cx, double cy, int reach, double share) const {
+    // the blend along the edge (`blur` pixels, of the wall's shade beside a
+    // dark device whatever lies beyond), the shade comes before the lit wall,
+    // within `reach`, for `share` of the edge. Whatever the depth each part
+    // stands off the wall by, its shadow begins where it ends; a device lit
+    // from the other side has the lit wall there.
+    bool shadowBeyond(double cx, double cy, int blur, int reach, double share) const {
         const auto stepped = [&](cv::Point p, int length) {
             return cv::Point(p.x + static_cast<int>(std::lround(length * cx)),
                              p.y + static_cast<int>(std::lround(length * cy)));
@@ -102,7 +103,7 @@ struct Beside {
         int edge = 0, shaded = 0;
         for (const cv::Point& p : near) {
             if (const cv::Point next = stepped(p, 1); at(device, next.x, next.y)) continue;
-            for (int length = 1; length <= reach; ++length) {
+            for (int length = blur + 1; length <= reach; ++length) {
                 const cv::Point q = stepped(p, length);
                 if (q.x < 0 || q.y < 0 || q.x >= device.cols || q.y >= device.rows || at(device, q.x, q.y)) break;
                 if (at(shade, q.x, q.y) || at(lit, q.x, q.y)) {
@@ -148,7 +149,7 @@ std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, con
         std::nth_element(lengths.begin(), lengths.begin() + (least - 1), lengths.end());
         const int length = lengths[static_cast<std::size_t>(least - 1)];
         const int dx = static_cast<int>(std::lround(length * cx)), dy = static_cast<int>(std::lround(length * cy));
-        if (std::max(std::abs(dx), std::abs(dy)) > blur && beside.shadowBeyond(cx, cy, reach, share))
+        if (std::max(std::abs(dx), std::abs(dy)) > blur && beside.shadowBeyond(cx, cy, blur, reach, share))
             return cv::Point2d(cx, cy);
     }
     return std::nullopt;
