@@ -244,8 +244,9 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
                                 cv::Rect(0, 0, departing.cols, departing.rows);
         cv::Mat close;
         cv::dilate(stretches(window) == static_cast<int>(k), close, within);
+        const cv::Mat deviceNear = close & device(window);
         cv::Mat near;
-        cv::Mat(close & device(window)).convertTo(near, CV_32F, 1.0 / 255);
+        deviceNear.convertTo(near, CV_32F, 1.0 / 255);
         const Landings landings{landingCounts(near, window, pastDevice, reach, 1),
                                 landingCounts(near, window, pastDeviceInShade, reach, 0), reach};
         cv::Mat stretch(box.size(), CV_32F, cv::Scalar(0));
@@ -261,7 +262,7 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
             std::copy_if(cast.begin(), cast.end(), std::back_inserter(beyond),
                          [&](const cv::Point& p) { return !at(deviceBlur, p.x, p.y); });
             Beside beside{{}, device, shadeOrShadow, lit};
-            cv::findNonZero(close & device(window), beside.near);
+            cv::findNonZero(deviceNear, beside.near);
             for (cv::Point& p : beside.near) p += window.tl();
             const auto light = sweptAlong(beyond, beside, options.strandWidth, reach, options.castShare);
             if (!light) continue;
