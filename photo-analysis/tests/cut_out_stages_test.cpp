@@ -669,11 +669,14 @@ TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {
 }
 
 TEST(AlphaSubject, APhotoWithRealTransparencyIsCutOutByItsAlpha) {
-    const auto photoWith = [](std::uint8_t around, std::uint8_t inside) {
+    // A box in the middle, or a disc the photo is trimmed to, touching its
+    // four sides.
+    const auto photoWith = [](std::uint8_t around, std::uint8_t inside, bool trimmed = false) {
         std::vector<std::uint8_t> rgba(40 * 30 * 4, 0);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
-                const bool in = x >= 10 && x < 30 && y >= 8 && y < 22;
+                const bool in =
+                    trimmed ? std::hypot(x - 19.5, (y - 14.5) * 4 / 3) < 20.5 : x >= 10 && x < 30 && y >= 8 && y < 22;
                 const std::uint8_t a = in ? inside : around;
                 std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 40 + x) * 4];
                 p[0] = p[1] = p[2] = static_cast<std::uint8_t>(a * 9 / 10);  // premultiplied, a light grey
@@ -684,6 +687,9 @@ TEST(AlphaSubject, APhotoWithRealTransparencyIsCutOutByItsAlpha) {
     const auto cut = alphaSubject(photoWith(0, 255));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->boundingBox(), (icon_geometry::Rect{10, 8, 20, 14}));
+    const auto trimmed = alphaSubject(photoWith(0, 255, true));
+    ASSERT_TRUE(trimmed) << "a cut-out trimmed to what it holds";
+    EXPECT_EQ(trimmed->boundingBox(), (icon_geometry::Rect{0, 0, 40, 30}));
     // Whatever the colour of what it holds, white on nothing included.
     EXPECT_FALSE(alphaSubject(photoWith(255, 255))) << "opaque all over";
     EXPECT_FALSE(alphaSubject(photoWith(0, 0))) << "transparent all over";

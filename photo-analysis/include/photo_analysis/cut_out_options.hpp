@@ -23,8 +23,9 @@ struct SizeOptions {
 
 // A photo with real transparency: what it shows is what is opaque.
 struct AlphaOptions {
-    // Its border is transparent, all but this share of it...
-    double opaqueBorderShare = 0.05;
+    // Its border is transparent along this share of it at least: a cut-out
+    // trimmed to what it holds is opaque wherever that touches the border...
+    double transparentBorderShare = 0.02;
     // ...where a pixel counts as transparent under this alpha.
     int transparentAlpha = 16;
 };
