@@ -240,6 +240,32 @@ TEST(WallField, TellsAPlainOrGradedWallFromATexturedOneAndAProductShotFromAWall)
     EXPECT_TRUE(wallModel(photoOf(image(6, 6, lightWall)), sizes).field.colours.empty()) << "too small to judge";
 }
 
+TEST(ProductShot, ItsWhiteMayBeCrossedByTheDeviceAndTheShadowUnderItButAWallsNoiseStraysEverywhere) {
+    // A product framed tight on white: its cable runs off the left side, the
+    // soft shadow under it off the bottom, over a quarter of the border.
+    cv::Mat shot = image(120, 90, cv::Scalar::all(255), {{cv::Rect(30, 20, 60, 40), cv::Scalar(40, 60, 160)}});
+    shot(cv::Rect(0, 38, 30, 4)).setTo(cv::Scalar::all(30));
+    for (int y = 60; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const double across = (x - 60.0) / 70, down = (y - 95.0) / 30;
+            const double shade = 40 * std::max(0.0, 1 - across * across - down * down);
+            shot.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(255 - shade));
+        }
+    EXPECT_TRUE(isProductShot(photoOf(shot)));
+
+    // A plain wall a little noisier than that flatness strays from its colour
+    // at a pixel here and there all round, a fifth of the border or so: no
+    // product shot.
+    cv::Mat wall = image(120, 90, lightWall, {{cv::Rect(30, 20, 60, 40), cv::Scalar::all(90)}});
+    cv::Mat noise(wall.size(), CV_16SC3);
+    cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0, 1.2);
+    cv::Mat noisy;
+    wall.convertTo(noisy, CV_16SC3);
+    noisy += noise;
+    noisy.convertTo(wall, CV_8UC3);
+    EXPECT_FALSE(isProductShot(photoOf(wall)));
+}
+
 TEST(FieldSubject, KeepsWhatDepartsFromTheWallWithoutTheThinLinesLeadingOff) {
     // A device 15 levels off the wall, a seam of its colour from it to the
     // border, and a stain 2 levels off.

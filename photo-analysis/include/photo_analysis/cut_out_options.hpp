@@ -37,8 +37,14 @@ struct ProductShotOptions {
     // pixel from the border's median colour)...
     double flatLevels = 3.0;
     // ...all but this share of it: a part of the device crossing the border, or
-    // the ringing JPEG leaves beside it.
+    // the ringing JPEG leaves beside it...
     double strayShare = 0.03;
+    // ...or all but a few stretches of it, where the device or the soft shadow
+    // under it runs off the photo, in and out on each side at most, together
+    // no more than this share of it. A wall's noise and fall-off stray from
+    // its median in hundreds of places.
+    int crossings = 8;
+    double crossedShare = 0.4;
     // What departs from that colour by more than this many levels is the
     // device: twice the border's flatness, so that a white product a few levels
     // under the background's white still stands out.

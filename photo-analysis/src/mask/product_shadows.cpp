@@ -23,11 +23,17 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
         subject.size() != small.size() || cv::countNonZero(subject) == 0)
         return mask;
     const cv::Mat full(mask.height, mask.width, CV_8U, mask.coverage.data());
-    const cv::Mat distance = fieldDistance(small, wall.field, options.field.smoothing);
-    const Peel peel = withoutShadows(wall.working, wall.field, distance, subject, options.shadows, sink);
+    // The background is one colour: shadows are told from it, not from the
+    // field fitted along the border, which a soft shadow running off the photo
+    // drags into its own shade.
+    const std::array<double, 3> background = backgroundColour(photo);
+    BackgroundField field = wall.field;
+    field.colours = cv::Mat(small.size(), CV_32FC3, cv::Scalar(background[0], background[1], background[2]));
+    const cv::Mat distance = fieldDistance(small, field, options.field.smoothing);
+    const Peel peel = withoutShadows(wall.working, field, distance, subject, options.shadows, sink);
     // What the peel took that departs from the background: a body of the
     // background's own white that the peel opened to it stays.
-    const cv::Mat departing = peel.shadows & (distance > wall.field.departure);
+    const cv::Mat departing = peel.shadows & (distance > field.departure);
     if (cv::countNonZero(departing) == 0) return mask;
 
     // The shadows at the photo's size, within their box, their edge a smooth
@@ -51,7 +57,6 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
         return (1 - fy) * ((1 - fx) * shadows.at<float>(y0, x0) + fx * shadows.at<float>(y0, x1)) +
                fy * ((1 - fx) * shadows.at<float>(y1, x0) + fx * shadows.at<float>(y1, x1));
     };
-    const std::array<double, 3> background = backgroundColour(photo);
     const float lit[3] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
                           static_cast<float>(background[2])};
     const double reach = tintReach(options.shadows, wall.field.noise);
