@@ -5,6 +5,7 @@
 // its row: the list, the shot, the IoU and whether a device was found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +58,33 @@ TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);
     EXPECT_GE(tally.whole, 0.9 * tally.shots);
+}
+
+// The makers' cut-outs laid on their white as PNG, without a contact shadow:
+// a white body's face may be lost in the white, but whatever of the device
+// plainly stands out from it (a shaded side, a lid, a print) is kept, the
+// shaded sides of a white box among them, however light.
+TEST(HandheldProductSweep, WhatStandsOutFromTheMakersWhiteIsKept) {
+    for (Shot shot : handheld_photos::productShots()) {
+        if (shot.backdrop != handheld_photos::Backdrop::transparency) continue;
+        shot.backdrop = handheld_photos::Backdrop::flatWhite;
+        shot.png = true;
+        const handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        const std::string name = handheld_photos::describe(shot);
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << name;
+        const auto pixels = taken.photo.pixels();
+        int standing = 0, kept = 0;
+        for (std::size_t i = 0; i < taken.truth.coverage.size(); ++i) {
+            if (taken.truth.coverage[i] != 255) continue;
+            int darkest = 255;
+            for (std::size_t c = 0; c < 3; ++c) darkest = std::min<int>(darkest, pixels[i * 4 + c]);
+            if (darkest > 235) continue;
+            ++standing;
+            kept += mask.coverage[i] >= SubjectMask::insideThreshold;
+        }
+        EXPECT_GE(kept, 0.95 * standing) << name;
+    }
 }
 
 }  // namespace

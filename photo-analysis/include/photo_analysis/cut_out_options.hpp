@@ -54,8 +54,12 @@ struct ProductShotOptions {
     double faintRim = 3.0;
     // A piece of the background's shade that departs from it by more than this
     // many times the tolerance where it meets it is a side of the device, not
-    // a shadow fading into the background.
+    // a shadow fading into the background...
     double crispEdge = 3.0;
+    // ...and so is one that rises from the background by more than this share
+    // of the tolerance in a pixel where it meets it: a shadow fades in over
+    // its penumbra, a level or two a pixel, a side steps up at its edge.
+    double edgeStep = 0.5;
 };
 
 // GrabCut, one stage of the cut-out.

@@ -114,17 +114,36 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
         }
         return std::sqrt(squared);
     };
+    // How far a pixel of a piece's rim steps up from the background beside it.
+    const auto step = [&](const cv::Point& p) {
+        double outside = -1;
+        for (const auto& d : around) {
+            const cv::Point q(p.x + d[0], p.y + d[1]);
+            if (q.x < 0 || q.y < 0 || q.x >= full.cols || q.y >= full.rows ||
+                mask.coverage[static_cast<std::size_t>(q.y) * width + static_cast<std::size_t>(q.x)] != 0)
+                continue;
+            outside = outside < 0 ? departure(q) : std::min(outside, departure(q));
+        }
+        return outside < 0 ? 0.0 : departure(p) - outside;
+    };
+    const auto median = [](std::vector<double>& values) {
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    };
     std::vector<cv::Point> gone, piece;
-    std::vector<double> rim;
+    std::vector<double> rim, steps;
     for (int y = area.y; y < area.br().y; ++y)
         for (int x = area.x; x < area.br().x; ++x) {
             if (shade[cell(x, y)] != 1 || !besideBackground({x, y}, false)) continue;
             shade[cell(x, y)] = 2;
             piece.assign(1, {x, y});
             rim.clear();
+            steps.clear();
             for (std::size_t k = 0; k < piece.size(); ++k) {
                 const cv::Point p = piece[k];
                 if (besideBackground(p, true)) rim.push_back(departure(p));
+                if (besideBackground(p, false)) steps.push_back(step(p));
                 for (const auto& d : around) {
                     const cv::Point q(p.x + d[0], p.y + d[1]);
                     if (!area.contains(q) || shade[cell(q.x, q.y)] != 1) continue;
@@ -132,9 +151,9 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
                     piece.push_back(q);
                 }
             }
-            const auto middle = rim.begin() + static_cast<std::ptrdiff_t>(rim.size() / 2);
-            std::nth_element(rim.begin(), middle, rim.end());
-            if (!rim.empty() && *middle > options.productShot.crispEdge * options.productShot.tolerance) continue;
+            const ProductShotOptions& shot = options.productShot;
+            if (!rim.empty() && median(rim) > shot.crispEdge * shot.tolerance) continue;
+            if (!steps.empty() && median(steps) > shot.edgeStep * shot.tolerance) continue;
             gone.insert(gone.end(), piece.begin(), piece.end());
         }
     for (const cv::Point& p : gone)
