@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,10 +27,36 @@ struct Tally {
     int whole = 0;  // within 0.95 IoU
 };
 
-Tally judge(const char* list, const std::vector<Shot>& shots) {
+// The shot framed close: cropped to the device's box grown by `margin` of its
+// size on every side, so that the shadows it casts may run off the photo.
+handheld_photos::HandheldPhoto framedClose(handheld_photos::HandheldPhoto taken, double margin) {
+    const icon_geometry::Rect box = *taken.truth.boundingBox();
+    const int width = taken.photo.width(), height = taken.photo.height();
+    const int left = std::max(0, static_cast<int>(box.x - margin * box.width));
+    const int top = std::max(0, static_cast<int>(box.y - margin * box.height));
+    const int right = std::min(width, static_cast<int>(box.x + box.width + margin * box.width));
+    const int bottom = std::min(height, static_cast<int>(box.y + box.height + margin * box.height));
+    const auto source = taken.photo.pixels();
+    std::vector<std::uint8_t> rgba;
+    SubjectMask truth{right - left, bottom - top, {}};
+    for (int y = top; y < bottom; ++y) {
+        const auto row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        rgba.insert(rgba.end(), source.begin() + static_cast<std::ptrdiff_t>((row + left) * 4),
+                    source.begin() + static_cast<std::ptrdiff_t>((row + right) * 4));
+        truth.coverage.insert(truth.coverage.end(),
+                              taken.truth.coverage.begin() + static_cast<std::ptrdiff_t>(row + left),
+                              taken.truth.coverage.begin() + static_cast<std::ptrdiff_t>(row + right));
+    }
+    taken.photo = Photo(right - left, bottom - top, std::move(rgba));
+    taken.truth = std::move(truth);
+    return taken;
+}
+
+Tally judge(const char* list, const std::vector<Shot>& shots, double closeMargin = 0) {
     Tally tally;
     for (const Shot& shot : shots) {
-        const handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        if (closeMargin > 0) taken = framedClose(std::move(taken), closeMargin);
         const std::string name = handheld_photos::describe(shot);
         ++tally.shots;
         try {
@@ -50,6 +78,15 @@ Tally judge(const char* list, const std::vector<Shot>& shots) {
 // close to the wall.
 TEST(HandheldColourSweep, NoDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
     const Tally tally = judge("colours", handheld_photos::colourShots());
+    EXPECT_EQ(tally.refused, 0);
+    EXPECT_GE(tally.whole, 0.7 * tally.shots);
+}
+
+// The same shots framed close, a quarter of the device's size around it: the
+// shadows run off the photo, and nothing past its edge tells the peel what
+// they are.
+TEST(HandheldColourSweep, FramedCloseNoDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
+    const Tally tally = judge("colours framed close", handheld_photos::colourShots(), 0.25);
     EXPECT_EQ(tally.refused, 0);
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }

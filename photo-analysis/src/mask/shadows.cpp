@@ -24,6 +24,29 @@ namespace {
 
 constexpr int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
+// The pinholes of a mask: stretches outside it (4-connected) of at most
+// `largest` pixels that it encloses, away from the photo's edge, every pixel
+// of them within `within`.
+std::vector<cv::Point> pinholes(const cv::Mat& mask, const cv::Mat& within, int largest) {
+    cv::Mat holes, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(~mask, holes, stats, centroids, 4, CV_32S);
+    std::vector<char> small(static_cast<std::size_t>(count), 0);
+    for (int k = 1; k < count; ++k) {
+        const int left = stats.at<int>(k, cv::CC_STAT_LEFT), top = stats.at<int>(k, cv::CC_STAT_TOP);
+        small[static_cast<std::size_t>(k)] = stats.at<int>(k, cv::CC_STAT_AREA) <= largest && left > 0 && top > 0 &&
+                                             left + stats.at<int>(k, cv::CC_STAT_WIDTH) < mask.cols &&
+                                             top + stats.at<int>(k, cv::CC_STAT_HEIGHT) < mask.rows;
+    }
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (!within.at<std::uint8_t>(y, x)) small[static_cast<std::size_t>(holes.at<int>(y, x))] = 0;
+    std::vector<cv::Point> points;
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x)
+            if (small[static_cast<std::size_t>(holes.at<int>(y, x))]) points.emplace_back(x, y);
+    return points;
+}
+
 }  // namespace
 
 Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, const cv::Mat& distance,
@@ -103,6 +126,19 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     };
     // From the wall the border reaches first.
     flood(true, std::numeric_limits<int>::max());
+    // Noise leaves pinholes in what the flood took, each a pixel or two of
+    // the wall's shade it enclosed but did not enter: they are of the shadow,
+    // and its rim is its outline, not theirs.
+    const int pinhole = (options.strandWidth + 1) * (options.strandWidth + 1);
+    cv::Mat wallsShade(small.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < small.rows; ++y)
+        for (int x = 0; x < small.cols; ++x)
+            if (inWallsShade(x, y)) wallsShade.at<std::uint8_t>(y, x) = 255;
+    const cv::Mat shadeDeparting = departing & wallsShade;
+    for (const cv::Point& p : pinholes(peeled, shadeDeparting, pinhole)) {
+        peeled.at<std::uint8_t>(p) = 255;
+        darkestOn.at<float>(p) = shareAt(p.x, p.y);
+    }
 
     // The lit wall the border reaches, and the sharp edges along it: where a
     // device's face meets the wall, which a shadow meets softly.
@@ -139,9 +175,9 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 bool onRim = false, toWall = false, hue = false;
                 for (const auto& d : around) {
                     const int u = x + d[0], v = y + d[1];
-                    if (inside(u, v) && stretches.at<int>(v, u) == k) continue;
+                    // Past the photo's edge lies nothing seen: no rim.
+                    if (!inside(u, v) || stretches.at<int>(v, u) == k) continue;
                     onRim = true;
-                    if (!inside(u, v)) continue;
                     toWall = toWall || lit.at<std::uint8_t>(v, u);
                     hue = hue || nearHue.at<std::uint8_t>(v, u);
                 }
@@ -171,6 +207,8 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 if (departing.at<std::uint8_t>(y, x) && !peeled.at<std::uint8_t>(y, x) && shadowColoured(x, y) &&
                     cues.plainlyDark(x, y))
                     candidate.at<std::uint8_t>(y, x) = 255;
+        for (const cv::Point& p : pinholes(candidate, shadeDeparting & ~peeled, pinhole))
+            candidate.at<std::uint8_t>(p) = 255;
         const int count = cv::connectedComponents(candidate, cores, 4, CV_32S);
         std::vector<int> rim(static_cast<std::size_t>(count), 0), bordered(rim), reach(rim), edged(rim);
         for (int y = 0; y < small.rows; ++y)
@@ -180,10 +218,9 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 bool onRim = false, beside = false;
                 for (const auto& d : around) {
                     const int u = x + d[0], v = y + d[1];
-                    if (inside(u, v) && cores.at<int>(v, u) == static_cast<int>(k)) continue;
+                    if (!inside(u, v) || cores.at<int>(v, u) == static_cast<int>(k)) continue;
                     onRim = true;
-                    if (inside(u, v) && peeled.at<std::uint8_t>(v, u) &&
-                        shareAt(x, y) <= darkestOn.at<float>(v, u) + riseAt(x, y)) {
+                    if (peeled.at<std::uint8_t>(v, u) && shareAt(x, y) <= darkestOn.at<float>(v, u) + riseAt(x, y)) {
                         beside = true;
                         reach[k] = std::max(reach[k], reachOn.at<int>(v, u) + 1);
                     }
@@ -348,10 +385,6 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // the two, along the device's edge with its shadow: its hue tells nothing.
     cv::Mat blended;
     cv::dilate(cues.anotherHue(), blended, cv::Mat());
-    cv::Mat wallsShade(small.size(), CV_8U, cv::Scalar(0));
-    for (int y = 0; y < small.rows; ++y)
-        for (int x = 0; x < small.cols; ++x)
-            if (inWallsShade(x, y)) wallsShade.at<std::uint8_t>(y, x) = 255;
     const int withinHull =
         giveBackWithinHull(departing & ~peeled, peeled, outerWall, departing & ~peeled & ~blended & wallsShade,
                            options.strandWidth, options.bendWallShare);
