@@ -1156,6 +1156,27 @@ TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     EXPECT_FALSE(closedOutlineAround(workingOf(wide), around));
 }
 
+TEST(ClosedOutline, ASoftShadowRunningOutOfThePhotoGoesLikeAnyOther) {
+    // Framed close, a light device with a darker rim casts a soft shadow down
+    // and to its left, 30 levels deep, that runs out of the photo: no cable
+    // leaving the frame, but the wall's soft shade fading into the wall.
+    const cv::Rect device(36, 10, 48, 48);
+    cv::Mat darkness = cv::Mat::zeros(72, 128, CV_32F);
+    darkness(cv::Rect(0, device.y + 8, device.x + 4, device.height - 4)).setTo(30);
+    cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 4, 4, cv::BORDER_REPLICATE);
+    cv::Mat grey, rgb;
+    cv::Mat(236 - darkness).convertTo(grey, CV_8U);
+    cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
+    rgb(device).setTo(cv::Scalar::all(229));
+    cv::rectangle(rgb, device, cv::Scalar::all(200));
+    cv::Mat subject = grey <= 232;
+    subject(device).setTo(0);
+    subject(cv::Rect(device.x, device.y, 4, device.height)).setTo(255);
+    const auto grown = closedOutlineAround(workingOf(rgb), subject);
+    ASSERT_TRUE(grown);
+    EXPECT_GT(overlap(*grown, region(rgb.size(), device)), 0.85);
+}
+
 TEST(ClosedOutline, WithinASubjectRefusedOrAllOfTheWallsShadeTheOutlineIsTheDeviceHoweverSmallAPartOfIt) {
     // A light device with a darker rim, in a broad dip of the wall's light
     // the field could not follow: the subject is the dip with the device in it,

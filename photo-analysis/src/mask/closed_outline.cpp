@@ -210,9 +210,10 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     // What the subject holds outside the outline, thicker than a sliver and
     // not the wall's soft shade.
     double shade = 0;
+    cv::Mat fadingShade;
     const auto keptOutside = [&] {
         const cv::Mat rest = withoutSlivers(given & ~reach);
-        cv::Mat kept = withoutSoftShade(fine, rest, given, edges, reach, options.softShade, sink);
+        cv::Mat kept = withoutSoftShade(fine, rest, given, edges, reach, options.softShade, sink, &fadingShade);
         shade = cv::countNonZero(rest & ~kept);
         cv::dilate(kept, kept, slack);
         return cv::Mat(kept & given);
@@ -229,9 +230,28 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     cv::dilate(withoutSlivers(outline), alongOutline, slack);
     cv::dilate(alongOutline, alongOutline, clear);
     const int outsideCount = cv::connectedComponents(given & ~alongOutline, outsidePieces, 8, CV_32S);
-    cv::dilate(regionsMarked(outsidePieces, regionsHolding(outsidePieces, outsideCount, frame)), runsOut, clear);
-    cv::dilate(runsOut, runsOut, slack);
-    runsOut &= given;
+    const std::vector<char> runningOut = regionsHolding(outsidePieces, outsideCount, frame);
+    // A piece running out of the photo that is mostly a soft shadow fading
+    // into the wall is a shadow running out of it, not the device (a cable of
+    // the wall's shade leaving the frame steps off the wall at its edge).
+    const auto runsOutBut = [&](const cv::Mat& shadow) {
+        std::vector<char> device = runningOut;
+        if (!shadow.empty()) {
+            std::vector<int> area(device.size(), 0), shaded(device.size(), 0);
+            for (int y = 0; y < fine.rows; ++y)
+                for (int x = 0; x < fine.cols; ++x) {
+                    const auto k = static_cast<std::size_t>(outsidePieces.at<int>(y, x));
+                    ++area[k];
+                    shaded[k] += shadow.at<std::uint8_t>(y, x) != 0;
+                }
+            for (std::size_t k = 1; k < device.size(); ++k) device[k] = device[k] && 2 * shaded[k] <= area[k];
+        }
+        cv::Mat out;
+        cv::dilate(regionsMarked(outsidePieces, device), out, clear);
+        cv::dilate(out, out, slack);
+        return cv::Mat(out & given);
+    };
+    runsOut = runsOutBut(cv::Mat());
     cv::Mat grown;
     bool wholeDevice = false;
     const double held = cv::countNonZero(reach & given);
@@ -249,8 +269,9 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // subject nearly all the wall's shade, the rest is the shadow, as
         // below, however much of it the outline holds.
         if (trace) trace("  contour fermé : il tient la plus grande part, le reste sans ses ombres douces");
-        grown =
-            largestFilled(outline | keptOutside() | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
+        const cv::Mat kept = keptOutside();
+        runsOut = runsOutBut(fadingShade);
+        grown = largestFilled(outline | kept | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
     } else if (outlineWithinHull()) {
         // The subject hugs the outline from outside: a light device on a wall
         // of its own shade, found by the shade about it and its darker side.
@@ -273,7 +294,9 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
                        percent(tuning.leastAddedShare);
             });
         if (trace) trace("  contour fermé : il ajoute " + percent(addedArea / before) + " du sujet");
-        grown = largestFilled(outline | added | keptOutside() | runsOut);
+        const cv::Mat kept = keptOutside();
+        runsOut = runsOutBut(fadingShade);
+        grown = largestFilled(outline | added | kept | runsOut);
     }
     // A shadow lies outside the device, however sharp the edges it adds to the
     // outline; its faint fringe only away from the subject's own edge.

@@ -36,8 +36,10 @@ int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
 }  // namespace
 
 cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Mat& subject, const cv::Mat& edges,
-                         const cv::Mat& reach, const SoftShadeOptions& options, const TraceSink& sink) {
+                         const cv::Mat& reach, const SoftShadeOptions& options, const TraceSink& sink,
+                         cv::Mat* fading) {
     const StageTrace trace(sink);
+    if (fading) *fading = cv::Mat::zeros(rest.size(), CV_8U);
     const int longer = std::max(image.cols, image.rows);
     const int snap = std::max(2, static_cast<int>(std::lround(options.edgeSnapShare * longer)));
     const cv::Mat disc = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * snap + 1, 2 * snap + 1));
@@ -108,6 +110,7 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
         const double off = std::sqrt(residual.dot(residual)), wallLevel = std::sqrt(wall.dot(wall));
         if (scale < 1.0 && off <= std::max(options.shadeColourLevels, options.shadeColourShare * wallLevel)) {
             kept(box).setTo(0, inside);
+            if (fading && fades()) (*fading)(box).setTo(255, inside);
             judged("la couleur du mur, en plus sombre : une ombre douce, ôté");
         } else {
             judged("une couleur propre, gardé");
