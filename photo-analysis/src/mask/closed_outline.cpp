@@ -251,7 +251,6 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         cv::dilate(out, out, slack);
         return cv::Mat(out & given);
     };
-    runsOut = runsOutBut(cv::Mat());
     cv::Mat grown;
     bool wholeDevice = false;
     const double held = cv::countNonZero(reach & given);
@@ -261,6 +260,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     if (held >= tuning.wholeShare * before) {
         // The outline holds the whole subject: its edges are the photo's own.
         if (trace) trace("  contour fermé : il tient tout le sujet, ses bords sont ceux de la photo");
+        runsOut = runsOutBut(cv::Mat());
         grown = largestFilled(outline | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
     } else if (held >= tuning.partShare * before && standing != SubjectStanding::mostlyShade) {
         // It holds most of it (the face, say, beside a side of the body whose
@@ -276,6 +276,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // The subject hugs the outline from outside: a light device on a wall
         // of its own shade, found by the shade about it and its darker side.
         if (trace) trace("  contour fermé : le sujet l'entoure, l'ombre et le côté d'un appareil");
+        runsOut = runsOutBut(cv::Mat());
         grown = outline.clone();
         // Around a subject the gate refused, or one nearly all the wall's
         // shade, the outline is all there is of a device: the gate judges it

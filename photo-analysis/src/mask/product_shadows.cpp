@@ -122,7 +122,8 @@ SubjectMask withoutBackgroundShadows(const Photo& photo, const WallModel& wall, 
             if (q.x < 0 || q.y < 0 || q.x >= full.cols || q.y >= full.rows ||
                 mask.coverage[static_cast<std::size_t>(q.y) * width + static_cast<std::size_t>(q.x)] != 0)
                 continue;
-            outside = outside < 0 ? departure(q) : std::min(outside, departure(q));
+            const double beside = departure(q);
+            outside = outside < 0 ? beside : std::min(outside, beside);
         }
         return outside < 0 ? 0.0 : departure(p) - outside;
     };
