@@ -418,6 +418,49 @@ TEST(Shadows, AThinPartsShadowGoesWithTheWallItClosesIn) {
     EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(47, 32, 28, 40))), 60);
 }
 
+TEST(Shadows, AFaceOfTheWallsLevelAndTheShadingBelowItStayWithTheDeviceWhereverTheLightFallsFrom) {
+    // A light T valve of the wall's own grey lit from above: each pipe a
+    // cylinder at the wall's level where the light meets it, shaded down to
+    // its edge, drawn by a darker rim, and its soft shadow cast below it. The
+    // lit faces are wall the device encloses; a peel from them down the
+    // shading must not part the valve.
+    const double wall = 230;
+    const cv::Size size(120, 100);
+    const cv::Rect pipe(20, 22, 80, 16), branch(52, 38, 16, 40);
+    const cv::Mat valve = region(size, pipe) | region(size, branch);
+    cv::Mat rim;
+    cv::morphologyEx(valve, rim, cv::MORPH_GRADIENT, cv::Mat());
+    rim &= valve;
+    for (const double shading : {40.0, 50.0, 60.0})
+        for (const int dx : {-8, -4, 0, 4, 8})
+            for (const int dy : {4, 8, 10}) {
+                cv::Mat cast, darkness;
+                const cv::Mat along = (cv::Mat_<double>(2, 3) << 1, 0, dx, 0, 1, dy);
+                cv::warpAffine(valve, cast, along, size);
+                cast.convertTo(darkness, CV_32F, 40.0 / 255);
+                cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 3);
+                const auto cylinder = [&](double t) { return wall - shading * std::pow(std::max(0.0, t), 2); };
+                cv::Mat rgb(size, CV_8UC3);
+                for (int y = 0; y < size.height; ++y)
+                    for (int x = 0; x < size.width; ++x) {
+                        double level = wall - darkness.at<float>(y, x);
+                        if (pipe.contains({x, y}))
+                            level = cylinder((y - pipe.y - 0.3 * pipe.height) / (0.7 * pipe.height));
+                        else if (branch.contains({x, y}))
+                            level = cylinder(std::abs(x - branch.x - 0.5 * branch.width) / (0.5 * branch.width));
+                        rgb.at<cv::Vec3b>(y, x) = cv::Vec3b::all(cv::saturate_cast<uchar>(level));
+                    }
+                rgb.setTo(cv::Scalar::all(wall - 45), rim);
+                cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+                const cv::Mat kept = peeledSubject(rgb);
+                const cv::Mat shadow = cast & ~valve;
+                const std::string scene = "shading " + std::to_string(shading) + ", shadow moved by (" +
+                                          std::to_string(dx) + ", " + std::to_string(dy) + ")";
+                EXPECT_GT(cv::countNonZero(kept & valve), 0.9 * cv::countNonZero(valve)) << scene;
+                EXPECT_LT(3 * cv::countNonZero(kept & shadow), 2 * cv::countNonZero(shadow)) << scene;
+            }
+}
+
 // An L bracket of one shade drawn on a wall, its arms 12 and 10 pixels thick,
 // its edges softened as a lens does.
 cv::Mat withL(cv::Mat rgb, int shade) {

@@ -218,6 +218,11 @@ struct ShadowOptions {
     // by the shadow along a whole side, a face of the wall's shade only meets
     // the shadow through a gap in its rim.
     double passageShare = 0.2;
+    // The peel from the wall the subject encloses parts the device when what
+    // it cuts off the rest comes to more than this share of it: a shadow lies
+    // beside the device, which is one piece, so that peel went through a face
+    // of the wall's level and the shading below it, not past a thin part.
+    double partedShare = 0.1;
     // A shadow surely no device darkens the wall plainly, by this many departure
     // thresholds: what barely departs may be a face of nearly its shade.
     double castDepartures = 2.0;

@@ -395,8 +395,23 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     for (int y = 0; y < small.rows; ++y)
         for (int x = 0; x < small.cols; ++x)
             if (peeled.at<std::uint8_t>(y, x)) farthest = std::max(farthest, reachOn.at<int>(y, x));
+    const cv::Mat fromOutside = peeled.clone();
     flood(false, farthest);
-    const Enclosed enclosed = enclosedWall(departing, peeled, regions, outer, origin, options.passageShare);
+    Enclosed enclosed = enclosedWall(departing, peeled, regions, outer, origin, options.passageShare);
+    // The device is one piece and its shadow lies beside it: a peel from the
+    // wall it encloses that cuts a piece off what stays went through the
+    // device, down the shading of a face of the wall's own level, and is
+    // undone.
+    {
+        cv::Mat without = fromOutside.clone();
+        Enclosed alone = enclosedWall(departing, without, regions, outer, origin, options.passageShare);
+        const cv::Mat kept = largestFilled((departing & ~without) | alone.faces);
+        const cv::Mat parted = kept & departing & ~peeled & ~largestFilled((departing & ~peeled) | enclosed.faces);
+        if (cv::countNonZero(parted) > options.partedShare * cv::countNonZero(kept)) {
+            peeled = without;
+            enclosed = std::move(alone);
+        }
+    }
     const cv::Mat& ownWall = enclosed.faces;
     const int whole = cv::countNonZero(subject);
     const StageTrace trace(sink);
