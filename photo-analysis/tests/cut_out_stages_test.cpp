@@ -418,7 +418,7 @@ TEST(Shadows, AThinPartsShadowGoesWithTheWallItClosesIn) {
     EXPECT_LT(cv::countNonZero(kept & region(rgb.size(), cv::Rect(47, 32, 28, 40))), 60);
 }
 
-TEST(Shadows, AFaceOfTheWallsLevelAndTheShadingBelowItStayWithTheDeviceWhereverTheLightFallsFrom) {
+TEST(Shadows, AValveOfTheWallsGreyStaysWholeAndTheShadowInItsBendsGoesWhereverTheLightFallsFrom) {
     // A light T valve of the wall's own grey lit from above: each pipe a
     // cylinder at the wall's level where the light meets it, shaded down to
     // its edge, drawn by a darker rim, and its soft shadow cast below it. The
@@ -458,6 +458,9 @@ TEST(Shadows, AFaceOfTheWallsLevelAndTheShadingBelowItStayWithTheDeviceWhereverT
                                           std::to_string(dx) + ", " + std::to_string(dy) + ")";
                 EXPECT_GT(cv::countNonZero(kept & valve), 0.9 * cv::countNonZero(valve)) << scene;
                 EXPECT_LT(3 * cv::countNonZero(kept & shadow), 2 * cv::countNonZero(shadow)) << scene;
+                // Shaded no deeper than its shadow, the valve meets the shadow
+                // filling its bends along its edge: that shadow goes too.
+                if (shading == 40.0) EXPECT_LT(4 * cv::countNonZero(kept & shadow), cv::countNonZero(shadow)) << scene;
             }
 }
 

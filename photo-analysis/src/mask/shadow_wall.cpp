@@ -36,7 +36,7 @@ cv::Mat hullOfTheRest(const cv::Mat& rest, int strandWidth) {
 }  // namespace
 
 int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall, const cv::Mat& ownHue,
-                       int strandWidth, double bendWallShare) {
+                       const cv::Mat& edges, int strandWidth, double bendWallShare, double edgedShare) {
     const cv::Mat inHull = hullOfTheRest(rest, strandWidth);
     // A face is wider than the strands and rims along an outline: a vivid
     // device's darker rim may read as the wall's hue, yet no highlight fades
@@ -55,7 +55,7 @@ int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall
             const auto k = static_cast<std::size_t>(stretches.at<int>(y, x));
             ++(wall.at<std::uint8_t>(y, x) ? wallArea : peelArea)[k];
         }
-    std::vector<int> touching(static_cast<std::size_t>(count), 0), touchingOwnHue(touching);
+    std::vector<int> touching(static_cast<std::size_t>(count), 0), touchingOwnHue(touching), edged(touching);
     for (int y = 0; y < rest.rows; ++y)
         for (int x = 0; x < rest.cols; ++x) {
             const auto k = static_cast<std::size_t>(stretches.at<int>(y, x));
@@ -65,11 +65,14 @@ int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall
                 if (u < 0 || v < 0 || u >= rest.cols || v >= rest.rows || !rest.at<std::uint8_t>(v, u)) continue;
                 ++touching[k];
                 touchingOwnHue[k] += face.at<std::uint8_t>(v, u) != 0;
+                edged[k] += edges.at<std::uint8_t>(y, x) || edges.at<std::uint8_t>(v, u);
             }
         }
+    // A highlight fades across its face and meets the rest of it softly; a
+    // shadow fallen into a bend meets the device along its outline, an edge.
     std::vector<char> onWall(static_cast<std::size_t>(count), 0), besideOwnHue(onWall);
     for (std::size_t k = 1; k < onWall.size(); ++k) {
-        onWall[k] = wallArea[k] >= bendWallShare * peelArea[k];
+        onWall[k] = wallArea[k] >= bendWallShare * peelArea[k] || edged[k] > edgedShare * touching[k];
         besideOwnHue[k] = 2 * touchingOwnHue[k] >= touching[k];
     }
     int given = 0;

@@ -15,12 +15,15 @@ namespace photo_analysis::cut_out {
 // thin part), `bendWallShare` as much as the peel beside it at least: a face's
 // highlight brought to the wall's level is a patch, a bend mostly wall. Only
 // beside a face of the wall's own hue (`ownHue`), wider than a strand, may a
-// highlight fade as a shadow would. `rest` is what the peel leaves; the strands of shadow it
-// leaves along the edges, `strandWidth` pixels thick at most, do not count in
-// the hull. What is the device's is given back; the count of pixels given
+// highlight fade as a shadow would, and it meets the rest of its face
+// softly: a stretch that meets what the peel leaves along the sharp `edges`
+// for more than `edgedShare` of that meeting is a shadow in a bend, against
+// the device's outline. `rest` is what the peel leaves; the strands of shadow
+// it leaves along the edges, `strandWidth` pixels thick at most, do not count
+// in the hull. What is the device's is given back; the count of pixels given
 // back is returned.
 int giveBackWithinHull(const cv::Mat& rest, cv::Mat& peeled, const cv::Mat& wall, const cv::Mat& ownHue,
-                       int strandWidth, double bendWallShare);
+                       const cv::Mat& edges, int strandWidth, double bendWallShare, double edgedShare);
 
 // Wall the subject encloses is wall seen past a thin part when a shadow band
 // parts it from the rest of the wall, and the peel, from both sides, crosses

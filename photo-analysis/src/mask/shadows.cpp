@@ -387,7 +387,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     cv::dilate(cues.anotherHue(), blended, cv::Mat());
     const int withinHull =
         giveBackWithinHull(departing & ~peeled, peeled, outerWall, departing & ~peeled & ~blended & wallsShade,
-                           options.strandWidth, options.bendWallShare);
+                           cues.sharpEdges(), options.strandWidth, options.bendWallShare, options.edgedBendShare);
     // Then from the wall the subject encloses, no farther than the shadows met
     // from the border reach: a shadow cast by a thin part is no wider than the
     // rest of its shadow.
