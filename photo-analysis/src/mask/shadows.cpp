@@ -7,6 +7,7 @@
 #include <limits>
 #include <opencv2/imgproc.hpp>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include "mask/cast_outline.hpp"
@@ -395,7 +396,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     for (int y = 0; y < small.rows; ++y)
         for (int x = 0; x < small.cols; ++x)
             if (peeled.at<std::uint8_t>(y, x)) farthest = std::max(farthest, reachOn.at<int>(y, x));
-    const cv::Mat fromOutside = peeled.clone();
+    cv::Mat fromOutside = peeled.clone();
     flood(false, farthest);
     Enclosed enclosed = enclosedWall(departing, peeled, regions, outer, origin, options.passageShare);
     // The device is one piece and its shadow lies beside it: a peel from the
@@ -403,12 +404,11 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // device, down the shading of a face of the wall's own level, and is
     // undone.
     {
-        cv::Mat without = fromOutside.clone();
-        Enclosed alone = enclosedWall(departing, without, regions, outer, origin, options.passageShare);
-        const cv::Mat kept = largestFilled((departing & ~without) | alone.faces);
+        Enclosed alone = enclosedWall(departing, fromOutside, regions, outer, origin, options.passageShare);
+        const cv::Mat kept = largestFilled((departing & ~fromOutside) | alone.faces);
         const cv::Mat parted = kept & departing & ~peeled & ~largestFilled((departing & ~peeled) | enclosed.faces);
         if (cv::countNonZero(parted) > options.partedShare * cv::countNonZero(kept)) {
-            peeled = without;
+            peeled = fromOutside;
             enclosed = std::move(alone);
         }
     }
