@@ -587,6 +587,43 @@ TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
     keeps(pipe, face, "grey face");
 }
 
+TEST(Shadows, AShadowMeetingADeviceOfTheWallsShadeAlongItsOutlineIsNoneOfTheDevice) {
+    // A plate of the wall's own grey, a little darker, at the working size:
+    // its shadow, cast from any light above, meets it along its sharp outline
+    // and fades into the wall beyond. Whatever edges the shadow draws, the
+    // outline closed around them takes none of it back but the blend along the
+    // device's edge.
+    const cv::Rect plate(100, 70, 110, 80);
+    const auto cutOut = [&](int grey, cv::Point step) {
+        cv::Mat darkness = cv::Mat::zeros(240, 320, CV_32F);
+        darkness(plate + step).setTo(55);
+        cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 2.5);
+        cv::Mat wall, rgb;
+        cv::Mat(230 - darkness).convertTo(wall, CV_8U);
+        cv::cvtColor(wall, rgb, cv::COLOR_GRAY2RGB);
+        rgb(plate).setTo(cv::Scalar::all(grey));
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+        const BackgroundField field = fittedField(rgb, 0.04);
+        const cv::Mat distance = fieldDistance(rgb, field, 1.0);
+        const Peel peel = withoutShadows(workingOf(rgb), field, distance, fieldSubject(rgb, distance, field));
+        return closedOutlineAround(workingOf(rgb), peel.subject, {}, {}, peel.cast).value_or(peel.subject);
+    };
+    const cv::Mat device = region({320, 240}, plate);
+    cv::Mat blend;
+    cv::dilate(device, blend, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    for (const int grey : {210, 216, 222})
+        for (const cv::Point step :
+             {cv::Point(-9, 5), cv::Point(-5, 9), cv::Point(0, 7), cv::Point(5, 9), cv::Point(9, 5)}) {
+            const cv::Mat grown = cutOut(grey, step);
+            const cv::Mat shadow = region(grown.size(), plate + step) & ~device;
+            const std::string scene =
+                std::to_string(grey) + " (" + std::to_string(step.x) + ", " + std::to_string(step.y) + ")";
+            EXPECT_GT(cv::countNonZero(grown & device), 0.95 * plate.area()) << scene;
+            // Only the blend along the device's edge stays.
+            EXPECT_LT(cv::countNonZero(grown & shadow & ~blend), 0.05 * cv::countNonZero(shadow)) << scene;
+        }
+}
+
 TEST(Shadows, ACrispShadowOfADeviceWithDepthIsItsOutlineSweptAlongTheLight) {
     // A box standing out from a 210 wall, lit from up and to the right: its
     // shadow runs from where it meets the wall to where its front falls, further

@@ -213,9 +213,11 @@ struct ShadowOptions {
     // size: a bend is mostly wall, a face's highlight at the wall's level a patch.
     double bendWallShare = 0.1;
     // ...or when more than this share of where it meets what the peel leaves
-    // runs along a sharp edge: a highlight fades into the rest of its face, a
-    // shadow in a bend meets the device's outline.
-    double edgedBendShare = 0.75;
+    // runs along a sharp edge: a highlight or a face's shading fades into the
+    // rest of its face, a shadow meets the device's outline. Such a stretch,
+    // within the hull or not, is surely a shadow, beside a device of the wall's
+    // own shade too.
+    double edgedShadowShare = 0.75;
     // Wall the subject encloses is wall seen past a thin part when the peel
     // crosses the shadow band parting it from the rest of the wall along this
     // share of its rim: a lit pocket between an arm and its shadow is bounded

@@ -388,7 +388,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     cv::dilate(cues.anotherHue(), blended, cv::Mat());
     const int withinHull =
         giveBackWithinHull(departing & ~peeled, peeled, outerWall, departing & ~peeled & ~blended & wallsShade,
-                           cues.sharpEdges(), options.strandWidth, options.bendWallShare, options.edgedBendShare);
+                           cues.sharpEdges(), options.strandWidth, options.bendWallShare, options.edgedShadowShare);
     // Then from the wall the subject encloses, no farther than the shadows met
     // from the border reach: a shadow cast by a thin part is no wider than the
     // rest of its shadow.
@@ -443,25 +443,39 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // the wall's shade (another hue, lighter than the wall, darker than any
     // shadow), and the wall seen past a thin part with the shadow around it,
     // are plainly no device. Beside a device of the wall's shade its own side
-    // looks the same as its shadow: that one is not sure. Beside a device of
+    // looks the same as its shadow, and it is sure only where it meets the
+    // device along the device's outline, a sharp step, nearly all the way: a
+    // face's own shading fades into the rest of the face. Beside a device of
     // another hue, the shadow's faint fringe is no device either; a pixel or
     // two from such a device, the blend along its edge tells no hue.
     cv::Mat shadowPieces, nearHue;
     const int pieceCount = cv::connectedComponents(peel.shadows, shadowPieces, 4, CV_32S);
     std::vector<char> sure(static_cast<std::size_t>(pieceCount), 0), besideHue(sure);
+    std::vector<int> contact(sure.size(), 0), edged(sure.size(), 0);
+    // The peel may take the blend along the device's edge: the step lies a
+    // pixel on.
+    cv::Mat nearEdge;
+    cv::dilate(cues.sharpEdges(), nearEdge, cv::Mat());
     cv::dilate(cues.anotherHue() & peel.subject, nearHue, cv::Mat(), cv::Point(-1, -1), 2);
     for (int y = 0; y < small.rows; ++y)
         for (int x = 0; x < small.cols; ++x) {
             const auto piece = static_cast<std::size_t>(shadowPieces.at<int>(y, x));
-            if (piece == 0 || (sure[piece] && besideHue[piece])) continue;
-            bool beside = enclosed.wall.at<std::uint8_t>(y, x) != 0;
+            if (piece == 0) continue;
+            bool beside = enclosed.wall.at<std::uint8_t>(y, x) != 0, meets = false, alongEdge = false;
             for (const auto& d : around) {
                 const int u = x + d[0], v = y + d[1];
-                beside = beside || (inside(u, v) && peel.subject.at<std::uint8_t>(v, u) && !inWallsShade(u, v));
+                if (!inside(u, v) || !peel.subject.at<std::uint8_t>(v, u)) continue;
+                beside = beside || !inWallsShade(u, v);
+                meets = true;
+                alongEdge = alongEdge || nearEdge.at<std::uint8_t>(y, x) || nearEdge.at<std::uint8_t>(v, u);
             }
             sure[piece] = sure[piece] || beside;
             besideHue[piece] = besideHue[piece] || nearHue.at<std::uint8_t>(y, x) != 0;
+            contact[piece] += meets;
+            edged[piece] += alongEdge;
         }
+    for (std::size_t piece = 1; piece < sure.size(); ++piece)
+        sure[piece] = sure[piece] || (contact[piece] > 0 && edged[piece] > options.edgedShadowShare * contact[piece]);
 
     peel.cast.core = cv::Mat::zeros(small.size(), CV_8U);
     peel.cast.fringe = cv::Mat::zeros(small.size(), CV_8U);

@@ -23,9 +23,9 @@ namespace photo_analysis::cut_out {
 // Of the shadows taken off, what is surely no device, whatever edges it has,
 // at the working size.
 struct CastShadows {
-    // The shadow beside a device of another colour than the wall's shade, and
-    // the wall seen past a thin part with the shadow around it, plainly darker
-    // than the wall.
+    // The shadow beside a device of another colour than the wall's shade, or
+    // meeting the device along its outline, and the wall seen past a thin part
+    // with the shadow around it, plainly darker than the wall.
     cv::Mat core;
     // The fainter rest of a shadow beside a device of another hue: no device
     // either, save along the subject's own edge, where the device's blend
