@@ -26,14 +26,18 @@ bool at(const cv::Mat& binary, int x, int y) {
 // `marks` (a window of the photo) land on `image` when moved on by it, at
 // (reach + dy, reach + dx); a pixel landing past the photo counts `outside`.
 // One correlation for all the steps rather than a walk over the pixels for
-// each.
+// each, over the marks' own bounds.
 cv::Mat landingCounts(const cv::Mat& marks, cv::Rect window, const cv::Mat& image, int reach, float outside) {
+    const cv::Rect used = cv::boundingRect(marks);
+    if (used.empty()) return cv::Mat(2 * reach + 1, 2 * reach + 1, CV_32S, cv::Scalar(0));
+    window = used + window.tl();
     const cv::Rect grown(window.x - reach, window.y - reach, window.width + 2 * reach, window.height + 2 * reach);
     cv::Mat padded(grown.size(), CV_32F, cv::Scalar(outside));
     const cv::Rect within = grown & cv::Rect(0, 0, image.cols, image.rows);
     image(within).convertTo(padded(within - grown.tl()), CV_32F, 1.0 / 255);
-    cv::Mat sums;
-    cv::matchTemplate(padded, marks, sums, cv::TM_CCORR);
+    cv::Mat ones, sums;
+    marks(used).convertTo(ones, CV_32F, 1.0 / 255);
+    cv::matchTemplate(padded, ones, sums, cv::TM_CCORR);
     // The sums are whole counts; the transform behind the correlation leaves
     // them a little off.
     cv::Mat counts;
@@ -60,14 +64,19 @@ struct Landings {
 // within `reach` pixels either way casts `stretch`: moved back by it, `share`
 // of the stretch lands on the device (`landed`, counted for each step moved
 // on, as `landingCounts` gives), and the device moved on lands in the wall's
-// shade.
-bool castByAStep(const cv::Mat& landed, int total, const Landings& device, int blur, int reach, double share) {
+// shade (`deviceLandings()`, counted once a step lands the stretch).
+template <typename DeviceLandings>
+bool castByAStep(const cv::Mat& landed, int total, const DeviceLandings& deviceLandings, int blur, int reach,
+                 double share) {
     const auto least = static_cast<int>(std::ceil(share * total));
+    std::optional<Landings> device;
     for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx)
-            if (std::max(std::abs(dx), std::abs(dy)) > blur && landed.at<int>(reach - dy, reach - dx) >= least &&
-                device.inShadeFor(dx, dy, share))
-                return true;
+        for (int dx = -reach; dx <= reach; ++dx) {
+            if (std::max(std::abs(dx), std::abs(dy)) <= blur || landed.at<int>(reach - dy, reach - dx) < least)
+                continue;
+            if (!device) device = deviceLandings();
+            if (device->inShadeFor(dx, dy, share)) return true;
+        }
     return false;
 }
 
@@ -227,7 +236,6 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
         }
     const int reach =
         std::max(1, static_cast<int>(std::lround(options.castReach * std::max(departing.cols, departing.rows))));
-    const cv::Mat within = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1));
     const cv::Mat shadeOrShadow = shade | peeled;
     cv::Mat deviceBlur;
     cv::dilate(device, deviceBlur, blend);
@@ -242,16 +250,17 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
         const cv::Rect box = cv::boundingRect(pixels[k]);
         const cv::Rect window = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach) &
                                 cv::Rect(0, 0, departing.cols, departing.rows);
-        cv::Mat close;
-        cv::dilate(stretches(window) == static_cast<int>(k), close, within);
+        cv::Mat apart, close;
+        cv::distanceTransform(stretches(window) != static_cast<int>(k), apart, cv::DIST_L2, cv::DIST_MASK_PRECISE);
+        cv::compare(apart, reach, close, cv::CMP_LE);
         const cv::Mat deviceNear = close & device(window);
-        cv::Mat near;
-        deviceNear.convertTo(near, CV_32F, 1.0 / 255);
-        const Landings landings{landingCounts(near, window, pastDevice, reach, 1),
-                                landingCounts(near, window, pastDeviceInShade, reach, 0), reach};
-        cv::Mat stretch(box.size(), CV_32F, cv::Scalar(0));
+        const auto landings = [&] {
+            return Landings{landingCounts(deviceNear, window, pastDevice, reach, 1),
+                            landingCounts(deviceNear, window, pastDeviceInShade, reach, 0), reach};
+        };
+        cv::Mat stretch(box.size(), CV_8U, cv::Scalar(0));
         std::vector<cv::Point>& cast = pixels[k];
-        for (const cv::Point& p : cast) stretch.at<float>(p.y - box.y, p.x - box.x) = 1;
+        for (const cv::Point& p : cast) stretch.at<std::uint8_t>(p.y - box.y, p.x - box.x) = 255;
         const cv::Mat landed = landingCounts(stretch, box, device, reach, 0);
         if (!castByAStep(landed, static_cast<int>(cast.size()), landings, options.strandWidth, reach,
                          options.castShare)) {
