@@ -587,6 +587,29 @@ TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
     keeps(pipe, face, "grey face");
 }
 
+TEST(Shadows, ACrispShadowIsToldHoweverCloseThePhotoIsFramed) {
+    // A dark box standing off a 210 wall by a share of its own size, framed
+    // closer and closer until it fills two thirds of the working photo: its
+    // crisp shadow lies as far off, for its size, at every framing.
+    for (const int zoom : {1, 2, 3, 4})
+        for (const cv::Point light : {cv::Point(10, 8), cv::Point(-10, 8)}) {
+            const cv::Size size(40 * zoom, 30 * zoom);
+            const cv::Point step = light * zoom;
+            const cv::Rect box(cv::Point(160, 100) - cv::Point(size.width / 2, size.height / 2) - step / 2, size);
+            cv::Mat rgb = image(320, 240, cv::Scalar::all(210), {{box + step, cv::Scalar::all(185)}});
+            rgb(box).setTo(cv::Scalar(30, 30, 32));
+            cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+            const cv::Mat device = region(rgb.size(), box), shadow = region(rgb.size(), box + step) & ~device;
+            const cv::Mat kept = peeledSubject(rgb);
+            const std::string scene = "zoom " + std::to_string(zoom) + ", light " + std::to_string(light.x);
+            EXPECT_GT(cv::countNonZero(kept & device), 0.95 * box.area()) << scene;
+            // Only the blend along the device's edge stays.
+            cv::Mat edge;
+            cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+            EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << scene;
+        }
+}
+
 TEST(Shadows, AShadowMeetingADeviceOfTheWallsShadeAlongItsOutlineIsNoneOfTheDevice) {
     // A plate of the wall's own grey, a little darker, at the working size:
     // its shadow, cast from any light above, meets it along its sharp outline

@@ -175,6 +175,11 @@ struct ShadowOptions {
     // A crisp shadow, as a device close to the wall casts, is told by its
     // shape: moved back by one step of at most this share of the longer side...
     double castReach = 0.08;
+    // ...or of this share of the subject's longer side (the device and its
+    // shadows) where that is more, for a stretch spanning as much: a device
+    // stands off the wall by a share of its own size, whatever share of the
+    // photo it fills...
+    double castReachOfSubject = 0.25;
     // ...it lands on the device, or walked back along the step meets it, for
     // this share of its pixels at least, and the device moved on lands as much
     // in the wall's shade...

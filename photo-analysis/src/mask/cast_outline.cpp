@@ -234,8 +234,13 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
                 outlined[k] += cues.sharp(u, v) || cues.sharp(x, y) || hued.at<std::uint8_t>(v, u);
             }
         }
-    const int reach =
+    // A device stands off the wall by a share of its own size: framed close,
+    // its shadow lies further off than the photo's share tells.
+    const cv::Rect subject = cv::boundingRect(departing);
+    const int nearReach =
         std::max(1, static_cast<int>(std::lround(options.castReach * std::max(departing.cols, departing.rows))));
+    const int farReach = std::max(
+        nearReach, static_cast<int>(std::lround(options.castReachOfSubject * std::max(subject.width, subject.height))));
     const cv::Mat shadeOrShadow = shade | peeled;
     cv::Mat deviceBlur;
     cv::dilate(device, deviceBlur, blend);
@@ -246,8 +251,11 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
         if (meetsWall[k] == 0 || foreign[k] < options.foreignDevice * meets[k] ||
             outlined[k] < options.castEdgeShare * meets[k])
             continue;
-        // The device within a step of the stretch.
+        // A shadow spans the step that casts it, along the light; a speck of
+        // the wall's shade is no shadow cast from afar.
         const cv::Rect box = cv::boundingRect(pixels[k]);
+        const int reach = std::clamp(std::max(box.width, box.height), nearReach, farReach);
+        // The device within a step of the stretch.
         const cv::Rect window = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach) &
                                 cv::Rect(0, 0, departing.cols, departing.rows);
         cv::Mat apart, close;

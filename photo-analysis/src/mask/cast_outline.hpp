@@ -17,7 +17,8 @@ namespace photo_analysis::cut_out {
 // no shade of the wall has; `foreignDevice` of the way; a strand of blur is
 // no device it meets), and
 // when one step, longer than the blur of an edge and within `castReach` of
-// the longer side, casts it: moved back by the step it lands on that device,
+// the longer side (for a stretch spanning more, within its span and
+// `castReachOfSubject` of the subject's longer side), casts it: moved back by the step it lands on that device,
 // and the device beside it moved on lands past itself in the wall's shade; or
 // walked back along it meets the device within the step (the shadow of a
 // device with depth, its outline swept), and walked on from the device's
