@@ -7,6 +7,7 @@
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,46 @@ TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
                   40)
             << "rim " << rim;
     }
+}
+
+TEST(Shadows, AShadowRunningOffThePhotoBesideAVividDeviceGoesThoughTheDevicesBlendAndTheNoiseMeetIt) {
+    // A disc framed close on a light wall, its edge out of focus, its soft
+    // shadow running off the photo down and to the side, with the sensor's
+    // grain: no ramp leads into the shadow from beyond the photo, and the edge
+    // is too soft to outline a crisp shadow. Along it the disc's colour blends
+    // into the shade, and the grain leaves specks in the shade that depart as
+    // a device's pixels would; neither is a device of the wall's shade.
+    const cv::Point centre(120, 115);
+    const int radius = 105;
+    const double focus = 2.5;
+    for (const cv::Scalar& colour : {cv::Scalar(230, 200, 40), cv::Scalar(200, 40, 40), cv::Scalar(40, 80, 200)})
+        for (const cv::Point step : {cv::Point(70, 55), cv::Point(-70, 55)}) {
+            cv::Mat darkness = cv::Mat::zeros(240, 240, CV_32F);
+            cv::circle(darkness, centre + step, radius, cv::Scalar(0.3), cv::FILLED);
+            cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 5);
+            cv::Mat light, rgb;
+            cv::Mat(1 - darkness).convertTo(light, CV_8U, 225);
+            cv::cvtColor(light, rgb, cv::COLOR_GRAY2RGB);
+            cv::circle(rgb, centre, radius, colour, cv::FILLED);
+            cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), focus);
+            cv::Mat grain(rgb.size(), CV_16S), noise, grainy;
+            cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0, 1);
+            cv::merge(std::vector<cv::Mat>{grain, grain, grain}, noise);
+            cv::add(rgb, noise, grainy, cv::noArray(), CV_8UC3);
+            cv::Mat device = cv::Mat::zeros(rgb.size(), CV_8U), shadow = device.clone();
+            cv::circle(device, centre, radius, cv::Scalar(255), cv::FILLED);
+            cv::circle(shadow, centre + step, radius, cv::Scalar(255), cv::FILLED);
+            shadow &= ~device;
+            const cv::Mat kept = peeledSubject(grainy);
+            std::ostringstream scene;
+            scene << colour << " step " << step;
+            EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << scene.str();
+            // Only the blend along the device's edge stays, as wide as its blur.
+            cv::Mat edge;
+            const int blend = 2 * static_cast<int>(std::ceil(2 * focus)) + 1;
+            cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blend, blend)));
+            EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << scene.str();
+        }
 }
 
 TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {

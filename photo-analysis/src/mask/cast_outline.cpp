@@ -164,17 +164,6 @@ std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, con
     return std::nullopt;
 }
 
-// The pieces of `rest` that hold no pixel of `device` and no disc of `strand`:
-// nowhere thicker than a strand.
-cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
-    cv::Mat pieces, thick;
-    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
-    cv::erode(rest, thick, strand);
-    std::vector<char> alone = platform::regionsHolding(pieces, count, thick | device);
-    for (char& piece : alone) piece = !piece;
-    return platform::regionsMarked(pieces, alone);
-}
-
 }  // namespace
 
 int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
@@ -199,9 +188,7 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
                 device.at<std::uint8_t>(y, x) = 255;
     const int blurred = 2 * options.strandWidth + 1;
     const cv::Mat blend = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blurred, blurred));
-    cv::Mat hued;
-    cv::dilate(rest & cues.anotherHue(), hued, blend);
-    hued &= rest;
+    const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
     cv::dilate(device, device, blend);
     device = (device & rest) | hued;
     // What else departs beside the shade without being any thicker than a

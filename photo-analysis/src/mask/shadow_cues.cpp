@@ -198,4 +198,19 @@ bool ShadowCues::barelyDark(int x, int y, double spreads) const {
     return darkening < spreads * field_.departure;
 }
 
+cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend) {
+    cv::Mat hued;
+    cv::dilate(rest & cues.anotherHue(), hued, blend);
+    return hued & rest;
+}
+
+cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
+    cv::Mat pieces, thick;
+    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
+    cv::erode(rest, thick, strand);
+    std::vector<char> alone = platform::regionsHolding(pieces, count, thick | device);
+    for (char& piece : alone) piece = !piece;
+    return platform::regionsMarked(pieces, alone);
+}
+
 }  // namespace photo_analysis::cut_out

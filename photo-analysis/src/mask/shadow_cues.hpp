@@ -87,4 +87,14 @@ private:
     double leastRamp_ = 0, tintReach_ = 0;
 };
 
+// What of `rest` is of another hue than the wall's, with the blend along its
+// edge (within `blend`, a strand's disc, of it): there the device's colours
+// mix with the shade beside it.
+cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend);
+
+// The pieces of `rest` that hold no pixel of `device` and no disc of `strand`:
+// nowhere thicker than a strand, as the blur along a shadow's edge or a speck
+// of noise in it.
+cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand);
+
 }  // namespace photo_analysis::cut_out

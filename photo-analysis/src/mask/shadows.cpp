@@ -272,8 +272,18 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         // Where each stretch meets the wall's side, lit wall or the shadow met
         // before: along an edge against the wall, or softly. And what device it
         // meets: only of another hue than the wall's, or of its shade too, as
-        // a device's own side may be, indistinguishable from a shadow.
-        std::vector<int> soft(static_cast<std::size_t>(count), 0), edged(soft), device(soft), foreign(soft);
+        // a device's own side may be, indistinguishable from a shadow. The
+        // blend along a device's edge is that device's, and a speck of noise in
+        // the shade no device at all; a stretch meeting nothing but strands of
+        // blur (the outline of a device of the wall's shade) meets no device of
+        // another hue.
+        const cv::Mat rest = departing & ~reached;
+        const int blurred = 2 * options.strandWidth + 1;
+        const cv::Mat blend = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blurred, blurred));
+        const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
+        const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, cv::Mat::zeros(rest.size(), CV_8U), blend);
+        std::vector<int> soft(static_cast<std::size_t>(count), 0), edged(soft), device(soft), foreign(soft),
+            strands(soft);
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const auto k = static_cast<std::size_t>(beyond.at<int>(y, x));
@@ -283,9 +293,11 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                     const int u = x + d[0], v = y + d[1];
                     if (!inside(u, v)) continue;
                     meets = meets || lit.at<std::uint8_t>(v, u) || peeled.at<std::uint8_t>(v, u);
-                    if (departing.at<std::uint8_t>(v, u) && !reached.at<std::uint8_t>(v, u)) {
+                    if (meetable.at<std::uint8_t>(v, u)) {
                         ++device[k];
-                        foreign[k] += cues.ofAnotherHue(u, v);
+                        foreign[k] += hued.at<std::uint8_t>(v, u) != 0;
+                    } else {
+                        strands[k] += rest.at<std::uint8_t>(v, u) != 0;
                     }
                 }
                 if (wallEdge.at<std::uint8_t>(y, x))
@@ -297,7 +309,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             for (int x = 0; x < small.cols; ++x) {
                 const auto k = static_cast<std::size_t>(beyond.at<int>(y, x));
                 if (k == 0 || soft[k] == 0 || edged[k] >= options.wallEdgeShare * (edged[k] + soft[k]) ||
-                    foreign[k] < options.foreignDevice * device[k])
+                    foreign[k] < options.foreignDevice * device[k] || (device[k] == 0 && strands[k] > 0))
                     continue;
                 peeled.at<std::uint8_t>(y, x) = 255;
                 darkestOn.at<float>(y, x) = shareAt(x, y);
