@@ -10,8 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/mask_ops.hpp"
-
 namespace photo_analysis::cut_out {
 
 namespace {
