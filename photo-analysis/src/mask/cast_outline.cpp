@@ -184,8 +184,7 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
         for (int x = 0; x < departing.cols; ++x)
             if (rest.at<std::uint8_t>(y, x) && (cues.share(x, y) < options.darkest || cues.ofOwnTint(x, y)))
                 device.at<std::uint8_t>(y, x) = 255;
-    const int blurred = 2 * options.strandWidth + 1;
-    const cv::Mat blend = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blurred, blurred));
+    const cv::Mat blend = strandDisc(options.strandWidth);
     const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
     cv::dilate(device, device, blend);
     device = (device & rest) | hued;

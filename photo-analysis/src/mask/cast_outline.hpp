@@ -18,8 +18,9 @@ namespace photo_analysis::cut_out {
 // no device it meets), and
 // when one step, longer than the blur of an edge and within `castReach` of
 // the longer side (for a stretch spanning more, within its span and
-// `castReachOfSubject` of the subject's longer side), casts it: moved back by the step it lands on that device,
-// and the device beside it moved on lands past itself in the wall's shade; or
+// `castReachOfSubject` of the subject's longer side), casts it: moved back by
+// the step it lands on that device, and the device beside it moved on lands
+// past itself in the wall's shade; or
 // walked back along it meets the device within the step (the shadow of a
 // device with depth, its outline swept), and walked on from the device's
 // side away from the light meets the wall's shade before the lit wall (parts

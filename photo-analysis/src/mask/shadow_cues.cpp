@@ -198,6 +198,11 @@ bool ShadowCues::barelyDark(int x, int y, double spreads) const {
     return darkening < spreads * field_.departure;
 }
 
+cv::Mat strandDisc(int strandWidth) {
+    const int across = 2 * strandWidth + 1;
+    return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(across, across));
+}
+
 cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend) {
     cv::Mat hued;
     cv::dilate(rest & cues.anotherHue(), hued, blend);

@@ -87,6 +87,9 @@ private:
     double leastRamp_ = 0, tintReach_ = 0;
 };
 
+// The blend along an edge: a disc reaching a strand (`strandWidth`) either way.
+cv::Mat strandDisc(int strandWidth);
+
 // What of `rest` is of another hue than the wall's, with the blend along its
 // edge (within `blend`, a strand's disc, of it): there the device's colours
 // mix with the shade beside it.

@@ -165,9 +165,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         std::vector<int> rim(static_cast<std::size_t>(count), 0), open(rim), foreign(rim);
         // Past the blend along the device's edge, a pixel or two wide.
         cv::Mat nearHue;
-        cv::dilate(departing & cues.anotherHue(), nearHue,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE,
-                                             cv::Size(2 * options.strandWidth + 1, 2 * options.strandWidth + 1)));
+        cv::dilate(departing & cues.anotherHue(), nearHue, strandDisc(options.strandWidth));
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const int k = stretches.at<int>(y, x);
@@ -278,8 +276,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         // blur (the outline of a device of the wall's shade) meets no device of
         // another hue.
         const cv::Mat rest = departing & ~reached;
-        const int blurred = 2 * options.strandWidth + 1;
-        const cv::Mat blend = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blurred, blurred));
+        const cv::Mat blend = strandDisc(options.strandWidth);
         const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
         const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, cv::Mat::zeros(rest.size(), CV_8U), blend);
         std::vector<int> soft(static_cast<std::size_t>(count), 0), edged(soft), device(soft), foreign(soft),
