@@ -26,21 +26,6 @@ using platform::WorkingPhoto;
 
 namespace {
 
-// The convex hull of what `binary` holds, filled; empty when it holds under
-// three points. Its outer contours' corners span the same hull as every pixel.
-cv::Mat filledHull(const cv::Mat& binary) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(binary.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    std::vector<cv::Point> points;
-    for (const auto& contour : contours) points.insert(points.end(), contour.begin(), contour.end());
-    cv::Mat inside = cv::Mat::zeros(binary.size(), CV_8U);
-    if (points.size() < 3) return inside;
-    std::vector<cv::Point> hull;
-    cv::convexHull(points, hull);
-    cv::fillConvexPoly(inside, hull, cv::Scalar(255));
-    return inside;
-}
-
 // Whether the colour `own` is of another hue than `shade` by more than
 // `share` of itself: what is left once `shade`, in less light, is taken off.
 bool otherHue(const cv::Vec3d& own, const cv::Vec3d& shade, double share) {
@@ -154,7 +139,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         return cv::Mat(distance > depth);
     };
     const cv::Mat body = shrunk(given);
-    const cv::Mat givenHull = filledHull(given);
+    const cv::Mat givenHull = platform::filledHull(given);
     const cv::Mat hull = shrunk(givenHull);
     bridgeGaps(edges, body, hull, tuning.gapShare * longer, tuning.straightGapShare * longer,
                tuning.sideGapShare * longer, options.bridges, sink);

@@ -60,6 +60,20 @@ cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma) 
     return blurred;
 }
 
+// Its outer contours' corners span the same hull as every pixel.
+cv::Mat filledHull(const cv::Mat& binary) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(binary.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<cv::Point> points;
+    for (const auto& contour : contours) points.insert(points.end(), contour.begin(), contour.end());
+    cv::Mat inside = cv::Mat::zeros(binary.size(), CV_8U);
+    if (points.size() < 3) return inside;
+    std::vector<cv::Point> hull;
+    cv::convexHull(points, hull);
+    cv::fillConvexPoly(inside, hull, cv::Scalar(255));
+    return inside;
+}
+
 cv::Mat largestFilled(const cv::Mat& binary) {
     // Plain labelling and a count of each region's pixels: the labelling with
     // statistics also sums centroids, several times the work.

@@ -24,6 +24,10 @@ cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma =
 // The largest 4-connected region of the binary mask, with its enclosed holes filled.
 cv::Mat largestFilled(const cv::Mat& binary);
 
+// The convex hull of what the binary mask holds, filled; empty when it holds
+// under three points.
+cv::Mat filledHull(const cv::Mat& binary);
+
 // The largest region of the binary mask, holes filled, without the lines a
 // pixel or two wide that lead off it: a board's seam, a crack or a skirting's
 // edge that departs from the wall too must not tie the wall to the device.
