@@ -58,6 +58,15 @@ double overlap(const cv::Mat& a, const cv::Mat& b) {
     return static_cast<double>(cv::countNonZero(a & b)) / cv::countNonZero(a | b);
 }
 
+// What the mask holds as the subject.
+cv::Mat insideOf(const SubjectMask& mask) {
+    cv::Mat inside(mask.height, mask.width, CV_8U);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            inside.at<uchar>(y, x) = mask.coverageAt(x, y) >= SubjectMask::insideThreshold ? 255 : 0;
+    return inside;
+}
+
 Photo photoOf(const cv::Mat& rgb) {
     std::vector<std::uint8_t> rgba(rgb.total() * 4);
     for (int y = 0; y < rgb.rows; ++y)
@@ -1465,12 +1474,52 @@ TEST(SubjectExtraction, APaleDeviceIsFoundBesideTheLargerShadowItCasts) {
         }
     cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
     for (const Segmentation way : {Segmentation::grabCut, Segmentation::none}) {
-        const SubjectMask mask = run(photoOf(rgb), CutOutOptions{}, way);
-        cv::Mat found(size, CV_8U);
+        EXPECT_GT(overlap(insideOf(run(photoOf(rgb), CutOutOptions{}, way)), lamp), 0.85);
+    }
+}
+
+TEST(SubjectExtraction, ADeviceOfItsOwnColoursIsFoundBesideTheLargerShadowItCastsApart) {
+    // A lamp standing well off the wall casts its soft shadow apart from it,
+    // larger than itself. The lamp is of the wall's hue but deeper, or of
+    // another hue: the shadow is passed over, whatever the peel leaves of it.
+    const cv::Size size(320, 240);
+    cv::Mat lamp = cv::Mat::zeros(size, CV_8U);
+    cv::circle(lamp, {140, 70}, 18, cv::Scalar(255), cv::FILLED);
+    cv::line(lamp, {140, 80}, {110, 170}, cv::Scalar(255), 7);
+    lamp(cv::Rect(85, 168, 50, 10)).setTo(255);
+    // The foot, nearer the wall, casts a crisper and deeper shadow than the
+    // head: the peel stops at its step and leaves some of it.
+    cv::Mat shadow = cv::Mat::zeros(size, CV_8U), shade, footShade;
+    cv::resize(lamp(cv::Rect(60, 40, 120, 150)), shadow(cv::Rect(130, 62, 156, 175)), {156, 175});
+    cv::Mat foot = shadow.clone();
+    foot(cv::Rect(0, 0, size.width, 205)).setTo(0);
+    shadow.setTo(0, foot);
+    shadow.convertTo(shade, CV_32F, 0.4 / 255.0);
+    foot.convertTo(footShade, CV_32F, 0.6 / 255.0);
+    cv::GaussianBlur(shade, shade, cv::Size(0, 0), 5);
+    cv::GaussianBlur(footShade, footShade, cv::Size(0, 0), 1);
+    shade = cv::max(shade, footShade);
+    cv::Mat noise(size, CV_32F);
+    cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 1.5);
+    const std::pair<cv::Vec3d, cv::Vec3d> scenes[] = {
+        {{60, 150, 70}, {175, 215, 185}},  // green on pale green
+        {{40, 60, 170}, {190, 200, 230}},  // blue on pale blue
+        {{200, 50, 40}, {230, 230, 226}},  // red on white
+    };
+    for (const auto& [device, wall] : scenes) {
+        cv::Mat rgb(size, CV_8UC3);
         for (int y = 0; y < size.height; ++y)
-            for (int x = 0; x < size.width; ++x)
-                found.at<uchar>(y, x) = mask.coverageAt(x, y) >= SubjectMask::insideThreshold ? 255 : 0;
-        EXPECT_GT(overlap(found, lamp), 0.85);
+            for (int x = 0; x < size.width; ++x) {
+                const double light = 1 - 0.0004 * y, dark = 1 - shade.at<float>(y, x);
+                const cv::Vec3d colour = lamp.at<uchar>(y, x) ? device : wall * dark;
+                for (int c = 0; c < 3; ++c)
+                    rgb.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(colour[c] * light + noise.at<float>(y, x));
+            }
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 0.8);
+        for (const Segmentation way : {Segmentation::grabCut, Segmentation::none}) {
+            EXPECT_GT(overlap(insideOf(run(photoOf(rgb), CutOutOptions{}, way)), lamp), 0.75)
+                << device << " on " << wall;
+        }
     }
 }
 

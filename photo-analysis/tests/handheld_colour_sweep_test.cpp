@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handheld_scene.hpp"
@@ -89,6 +90,24 @@ TEST(HandheldColourSweep, FramedCloseNoDeviceIsRefusedAndSevenInTenAtLeastAreCut
     const Tally tally = judge("colours framed close", handheld_photos::colourShots(), 0.25);
     EXPECT_EQ(tally.refused, 0);
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
+}
+
+// A light fan on a white wall: its face departs from the wall apart from its
+// shaded rim, which departs with the shadow beside it. The face lies within
+// that shadow's hull, so it is no device standing apart from its shadow, and
+// the rim stays with it, whichever way the fan is turned.
+TEST(HandheldColourSweep, ALightFansFaceStaysWithItsShadedRim) {
+    for (const auto& [seed, yaw] : {std::pair{30037u, -1.5}, {30074u, 1.5}, {30111u, 30.0}}) {
+        Shot shot;
+        shot.silhouette = handheld_photos::Silhouette::fan;
+        shot.seed = seed;
+        shot.yawDegrees = yaw;
+        shot.pitchDegrees = 3;
+        const handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << yaw;
+        EXPECT_GE(mask.overlap(taken.truth), 0.9) << yaw;
+    }
 }
 
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {

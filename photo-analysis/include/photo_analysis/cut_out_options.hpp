@@ -248,6 +248,15 @@ struct ShadowOptions {
     // from the wall than its shadow does (a pale device on a white wall), and
     // the device is sought in what else departs.
     double onlyShade = 0.98;
+    // A subject the peel takes most of may be a shadow cast apart from its
+    // device, which departs from the wall in colours of its own: the device is
+    // what else departs, when it is at least this share of the shadow's size
+    // (a shadow is its device's outline moved and blurred)...
+    double deviceOfItsShadow = 0.25;
+    // ...and at most this share of it lies within the shadow's hull: a shadow
+    // lies to one side of the device that casts it and never wraps around it,
+    // while a face of the wall's shade within its shaded rim does.
+    double deviceInShadowHull = 0.25;
     // Shadows alone are passed over this many times at most.
     int shadowsAlone = 2;
     // A wall darker than this (the sum of its channels) casts no shadow one

@@ -123,10 +123,14 @@ private:
         // less than it: the device is the largest of what else departs, and the
         // shadow goes with those it casts. Where nothing else is found, the
         // shadow is all there is to go on, kept whole as any subject the peel
-        // would take most of: the outline it closes may be the device's.
+        // would take most of: the outline it closes may be the device's. A
+        // subject the peel takes most of but not all may be a shadow cast
+        // apart from a device of its own colours: that device stands beside
+        // it, not within it, and is not many times smaller.
         const Peel whole = peel;
+        const auto shadeAlone = [&](const Peel& p) { return whole.onlyShade ? p.onlyShade : p.mostlyShade; };
         cv::Mat shade = cv::Mat::zeros(small_.size(), CV_8U);
-        for (int turn = 0; peel.onlyShade && turn < options_.shadows.shadowsAlone; ++turn) {
+        for (int turn = 0; shadeAlone(peel) && turn < options_.shadows.shadowsAlone; ++turn) {
             if (trace_) trace_("  voie du champ : une ombre seule, l'appareil est ailleurs");
             cv::Mat reach;
             cv::dilate(departs, reach, cv::Mat(), cv::Point(-1, -1), 2);
@@ -136,7 +140,8 @@ private:
             departs = rest;
             peel = withoutShadows(wall_.working, wall_.field, seen.distance, departs, options_.shadows, sink_);
         }
-        if (peel.onlyShade) {
+        const bool deviceFound = !shadeAlone(peel) && (whole.onlyShade || besideItsShadow(peel.subject, whole.subject));
+        if (whole.mostlyShade && !deviceFound) {
             peel = whole;
             shade.setTo(0);
         }
@@ -151,6 +156,14 @@ private:
         seen.nearWall = std::move(peel.nearWall);
         seen.cast.core |= shade & ~seen.subject;
         return seen;
+    }
+
+    // Whether `device`, found where a subject the peel took most of was passed
+    // over, is a device of its own beside that subject as beside its shadow.
+    bool besideItsShadow(const cv::Mat& device, const cv::Mat& shadow) const {
+        const int size = cv::countNonZero(device);
+        return size >= options_.shadows.deviceOfItsShadow * cv::countNonZero(shadow) &&
+               cv::countNonZero(device & platform::filledHull(shadow)) <= options_.shadows.deviceInShadowHull * size;
     }
 
     bool accepted(const cv::Mat& raw, const cv::Mat& subject) const {
