@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace photo_analysis {
 namespace {
 
 using handheld_photos::Shot;
+using handheld_photos::Silhouette;
+using handheld_photos::Wall;
 
 struct Tally {
     int shots = 0;
@@ -92,21 +95,57 @@ TEST(HandheldColourSweep, FramedCloseNoDeviceIsRefusedAndSevenInTenAtLeastAreCut
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }
 
+// One device on a wall, turned by `yaw` and tilted a little.
+Shot oneOf(handheld_photos::Device device, Silhouette silhouette, Wall wall, unsigned seed, double yaw) {
+    Shot shot;
+    shot.device = device;
+    shot.silhouette = silhouette;
+    shot.wall = wall;
+    shot.seed = seed;
+    shot.yawDegrees = yaw;
+    shot.pitchDegrees = 3;
+    return shot;
+}
+
 // A light fan on a white wall: its face departs from the wall apart from its
 // shaded rim, which departs with the shadow beside it. The face lies within
 // that shadow's hull, so it is no device standing apart from its shadow, and
 // the rim stays with it, whichever way the fan is turned.
 TEST(HandheldColourSweep, ALightFansFaceStaysWithItsShadedRim) {
     for (const auto& [seed, yaw] : {std::pair{30037u, -1.5}, {30074u, 1.5}, {30111u, 30.0}}) {
-        Shot shot;
-        shot.silhouette = handheld_photos::Silhouette::fan;
-        shot.seed = seed;
-        shot.yawDegrees = yaw;
-        shot.pitchDegrees = 3;
-        const handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        const handheld_photos::HandheldPhoto taken =
+            handheld_photos::take(oneOf(handheld_photos::Device::light, Silhouette::fan, Wall::white, seed, yaw));
         SubjectMask mask;
         ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << yaw;
         EXPECT_GE(mask.overlap(taken.truth), 0.9) << yaw;
+    }
+}
+
+// A pale lamp and a pale fan on a light grey wall: the foot of each, lit on
+// top, lies below a thin pole whose shaded end the peel takes with the shadow
+// beside it, and GrabCut may part it where the pole meets it. The device is
+// one piece: the foot stays with it.
+TEST(HandheldColourSweep, APaleStandKeepsItsLitFoot) {
+    for (const auto& [device, silhouette, seed, yaw] :
+         {std::tuple{handheld_photos::Device::light, Silhouette::lamp, 30629u, 1.5},
+          {handheld_photos::Device::pureWhite, Silhouette::fan, 31036u, -1.5}}) {
+        const handheld_photos::HandheldPhoto taken =
+            handheld_photos::take(oneOf(device, silhouette, Wall::lightGreyPaint, seed, yaw));
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
+        // The foot: the device's lowest twelfth.
+        const icon_geometry::Rect box = *taken.truth.boundingBox();
+        const int width = taken.truth.width;
+        int foot = 0, kept = 0;
+        for (int y = static_cast<int>(box.y + 0.92 * box.height); y < static_cast<int>(box.y + box.height); ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto i =
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+                if (taken.truth.coverage[i] < SubjectMask::insideThreshold) continue;
+                ++foot;
+                kept += mask.coverage[i] >= SubjectMask::insideThreshold;
+            }
+        EXPECT_GE(kept, foot / 2) << seed;
     }
 }
 

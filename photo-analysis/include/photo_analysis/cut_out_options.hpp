@@ -243,6 +243,9 @@ struct ShadowOptions {
     // ...unless it leaves this share of it in colours other than the wall's
     // shade: a device, with a shadow larger than itself (a thin lamp's).
     double leastOwnColours = 0.1;
+    // A piece the peel cut off what stays, this share of it at least lighter
+    // than the wall, is the device's: no shadow is lighter than the wall.
+    double ownPieceShare = 0.5;
     // A peel taking this share of the subject at least met no outline of its
     // own anywhere: the subject is a shadow alone, its device departing less
     // from the wall than its shadow does (a pale device on a white wall), and
@@ -272,6 +275,10 @@ struct SeedOptions {
     // Certain subject: the field's subject a hundredth of the longer side (at
     // least two pixels) in from its edge, clear of its blurred rim.
     int coreDepthDivisor = 100;
+    // A piece GrabCut parts off what it keeps, the field's subject holding at
+    // least this many of its pixels and half of it, is joined back: the field
+    // found the device as one piece.
+    int leastPartedPiece = 25;
 };
 
 // The field's subject taken again at the refining size.

@@ -11,7 +11,9 @@
 namespace photo_analysis::cut_out {
 
 using platform::grabCutFromLabels;
+using platform::joinedAcross;
 using platform::largestFilled;
+using platform::regionsHoldingEnough;
 using platform::regionsOnBorder;
 
 cv::Mat seededCut(const cv::Mat& rgb, const cv::Mat& distance, const BackgroundField& field, const cv::Mat& subject,
@@ -43,7 +45,13 @@ cv::Mat seededCut(const cv::Mat& rgb, const cv::Mat& distance, const BackgroundF
     const int certainSubject = trace ? cv::countNonZero(labels == cv::GC_FGD) : 0;
     const int certainWall = trace ? cv::countNonZero(labels == cv::GC_BGD) : 0;
     grabCutFromLabels(rgb, labels, iterations);
-    cv::Mat cut = largestFilled((labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD));
+    const cv::Mat found = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);
+    cv::Mat cut = largestFilled(found);
+    // GrabCut may part a thin stretch of the device (a stand's foot below its
+    // pole) that the field found as one piece with the rest.
+    if (const cv::Mat parted = regionsHoldingEnough(found & ~cut, subject, options.leastPartedPiece, 0.5);
+        cv::countNonZero(parted) > 0)
+        cut = joinedAcross(cut, parted, subject);
     if (trace)
         trace("  GrabCut semé du champ : " + traced(certainSubject) + " px sûrs du sujet, " + traced(certainWall) +
               " sûrs du mur ; " + traced(cv::countNonZero(cut)) + " px trouvés");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 namespace photo_analysis::platform {
 
@@ -112,6 +114,39 @@ cv::Mat withoutThinLines(const cv::Mat& binary) {
     cv::morphologyEx(binary, opened, cv::MORPH_OPEN, round);
     cv::dilate(largestFilled(opened), reach, round);
     return largestFilled(binary & reach);
+}
+
+cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int least, double share) {
+    cv::Mat regions;
+    const int count = cv::connectedComponents(binary, regions, 8, CV_32S);
+    std::vector<int> size(static_cast<std::size_t>(count), 0), held(size);
+    for (int y = 0; y < regions.rows; ++y)
+        for (int x = 0; x < regions.cols; ++x) {
+            const auto region = static_cast<std::size_t>(regions.at<int>(y, x));
+            ++size[region];
+            held[region] += marked.at<std::uint8_t>(y, x) != 0;
+        }
+    std::vector<char> enough(size.size(), 0);
+    for (std::size_t k = 1; k < size.size(); ++k) enough[k] = held[k] >= least && held[k] >= share * size[k];
+    return regionsMarked(regions, enough);
+}
+
+cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through) {
+    cv::Mat regions, toKept;
+    const int count = cv::connectedComponents(pieces, regions, 8, CV_32S);
+    cv::distanceTransform(~kept, toKept, cv::DIST_L2, 3);
+    cv::Mat joined = kept | pieces;
+    for (int k = 1; k < count; ++k) {
+        const cv::Mat piece = regions == k;
+        double gap = 0;
+        cv::minMaxLoc(toKept, &gap, nullptr, nullptr, nullptr, piece);
+        cv::Mat toPiece;
+        cv::distanceTransform(~piece, toPiece, cv::DIST_L2, 3);
+        // The pixels within the gap's width of both sides, and one more, so
+        // that the bridge holds 4-connected.
+        joined |= through & (toKept <= gap + 1) & (toPiece <= gap + 1);
+    }
+    return largestFilled(joined);
 }
 
 std::vector<char> regionsOnBorder(const cv::Mat& regions, int count) {

@@ -33,6 +33,15 @@ cv::Mat filledHull(const cv::Mat& binary);
 // edge that departs from the wall too must not tie the wall to the device.
 cv::Mat withoutThinLines(const cv::Mat& binary);
 
+// The regions (8-connected) of the binary mask of which `marked` holds at
+// least `least` pixels and at least `share` of the region.
+cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int least, double share);
+
+// `kept`, one region, with each region of `pieces` joined to it across the
+// shortest gap between them through the pixels `through` holds: the largest
+// region of the whole, holes filled.
+cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through);
+
 // Which of `count` labelled regions (CV_32S labels) reach the image's border.
 std::vector<char> regionsOnBorder(const cv::Mat& regions, int count);
 
