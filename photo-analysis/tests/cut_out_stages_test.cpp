@@ -543,43 +543,80 @@ TEST(Shadows, TheShadowUnderAVividDevicesPipeGoesThoughItsEdgeBlendsIntoIt) {
     }
 }
 
+// A disc 210 px across framed close on a 225 wall, its soft shadow `step`
+// away running off the photo, out of focus by `focus`, with a grain of one
+// level; its side, where `side` is not zero, shows that far towards the
+// shadow in `sideColour`.
+struct DiscFramedClose {
+    cv::Mat rgb, device, shadow;
+};
+DiscFramedClose discFramedClose(const cv::Scalar& colour, cv::Point step, double focus, cv::Point side = {},
+                                const cv::Scalar& sideColour = {}) {
+    const cv::Point centre(120, 115);
+    const int radius = 105;
+    cv::Mat darkness = cv::Mat::zeros(240, 240, CV_32F);
+    cv::circle(darkness, centre + step, radius, cv::Scalar(0.3), cv::FILLED);
+    cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 5);
+    cv::Mat light, rgb;
+    cv::Mat(1 - darkness).convertTo(light, CV_8U, 225);
+    cv::cvtColor(light, rgb, cv::COLOR_GRAY2RGB);
+    DiscFramedClose scene{{}, cv::Mat::zeros(rgb.size(), CV_8U), cv::Mat::zeros(rgb.size(), CV_8U)};
+    if (side != cv::Point()) {
+        cv::circle(rgb, centre + side, radius, sideColour, cv::FILLED);
+        cv::circle(scene.device, centre + side, radius, cv::Scalar(255), cv::FILLED);
+    }
+    cv::circle(rgb, centre, radius, colour, cv::FILLED);
+    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), focus);
+    cv::Mat grain(rgb.size(), CV_16S), noise;
+    cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0, 1);
+    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, noise);
+    cv::add(rgb, noise, scene.rgb, cv::noArray(), CV_8UC3);
+    cv::circle(scene.device, centre, radius, cv::Scalar(255), cv::FILLED);
+    cv::circle(scene.shadow, centre + step, radius, cv::Scalar(255), cv::FILLED);
+    scene.shadow &= ~scene.device;
+    return scene;
+}
+
+// Whether the peel keeps the disc, and of its shadow no more than the blend
+// `blend` pixels across along its edge.
+void expectDiscWithoutItsShadow(const DiscFramedClose& scene, int blend, const std::string& name) {
+    const cv::Mat kept = peeledSubject(scene.rgb);
+    EXPECT_GT(cv::countNonZero(kept & scene.device), 0.95 * cv::countNonZero(scene.device)) << name;
+    cv::Mat edge;
+    cv::dilate(scene.device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blend, blend)));
+    EXPECT_LT(cv::countNonZero(kept & scene.shadow & ~edge), 0.05 * cv::countNonZero(scene.shadow)) << name;
+}
+
 TEST(Shadows, AShadowRunningOffThePhotoBesideAVividDeviceGoesThoughTheDevicesBlendAndTheNoiseMeetIt) {
     // A disc framed close on a light wall, its edge out of focus, its soft
     // shadow running off the photo down and to the side, with the sensor's
     // grain: no ramp leads into the shadow from beyond the photo, and the edge
     // is too soft to outline a crisp shadow. Along it the disc's colour blends
     // into the shade, and the grain leaves specks in the shade that depart as
-    // a device's pixels would; neither is a device of the wall's shade.
-    const cv::Point centre(120, 115);
-    const int radius = 105;
+    // a device's pixels would; neither is a device of the wall's shade. Only
+    // the blend along the device's edge stays, as wide as its blur.
     const double focus = 2.5;
     for (const cv::Scalar& colour : {cv::Scalar(230, 200, 40), cv::Scalar(200, 40, 40), cv::Scalar(40, 80, 200)})
         for (const cv::Point step : {cv::Point(70, 55), cv::Point(-70, 55)}) {
-            cv::Mat darkness = cv::Mat::zeros(240, 240, CV_32F);
-            cv::circle(darkness, centre + step, radius, cv::Scalar(0.3), cv::FILLED);
-            cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 5);
-            cv::Mat light, rgb;
-            cv::Mat(1 - darkness).convertTo(light, CV_8U, 225);
-            cv::cvtColor(light, rgb, cv::COLOR_GRAY2RGB);
-            cv::circle(rgb, centre, radius, colour, cv::FILLED);
-            cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), focus);
-            cv::Mat grain(rgb.size(), CV_16S), noise, grainy;
-            cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0, 1);
-            cv::merge(std::vector<cv::Mat>{grain, grain, grain}, noise);
-            cv::add(rgb, noise, grainy, cv::noArray(), CV_8UC3);
-            cv::Mat device = cv::Mat::zeros(rgb.size(), CV_8U), shadow = device.clone();
-            cv::circle(device, centre, radius, cv::Scalar(255), cv::FILLED);
-            cv::circle(shadow, centre + step, radius, cv::Scalar(255), cv::FILLED);
-            shadow &= ~device;
-            const cv::Mat kept = peeledSubject(grainy);
-            std::ostringstream scene;
-            scene << colour << " step " << step;
-            EXPECT_GT(cv::countNonZero(kept & device), 0.95 * cv::countNonZero(device)) << scene.str();
-            // Only the blend along the device's edge stays, as wide as its blur.
-            cv::Mat edge;
-            const int blend = 2 * static_cast<int>(std::ceil(2 * focus)) + 1;
-            cv::dilate(device, edge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(blend, blend)));
-            EXPECT_LT(cv::countNonZero(kept & shadow & ~edge), 0.05 * cv::countNonZero(shadow)) << scene.str();
+            std::ostringstream name;
+            name << colour << " step " << step;
+            expectDiscWithoutItsShadow(discFramedClose(colour, step, focus),
+                                       2 * static_cast<int>(std::ceil(2 * focus)) + 1, name.str());
+        }
+}
+
+TEST(Shadows, AShadowRunningOffThePhotoBesideAVividDevicesDullSideGoesToo) {
+    // The disc turned so that its side shows towards its shadow: the side is
+    // the disc's colour in less light and duller, of no clear hue, but darker
+    // than the wall in a colour none of the wall's shades has. The side is the
+    // device the shade meets.
+    for (const cv::Scalar& colour : {cv::Scalar(40, 160, 70), cv::Scalar(200, 40, 40), cv::Scalar(40, 80, 200)})
+        for (const cv::Point step : {cv::Point(70, 55), cv::Point(-70, 55)}) {
+            std::ostringstream name;
+            name << colour << " step " << step;
+            const cv::Point side(step.x > 0 ? 12 : -12, 0);
+            expectDiscWithoutItsShadow(discFramedClose(colour, step, 2.5, side, 0.12 * colour + cv::Scalar::all(90)),
+                                       11, name.str());
         }
 }
 

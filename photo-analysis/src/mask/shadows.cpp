@@ -255,8 +255,8 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // shadow wherever the lit wall reaches it softly: what the wall reaches
     // through the wall's shade beyond the peel, lighter again or flat (a thin
     // part's shadow beyond the darker one of a larger part), and meeting no
-    // device but of another hue, is shadow too, unless its rim runs along an
-    // edge against the wall as a face's does.
+    // device but of colours no shadow has, is shadow too, unless its rim runs
+    // along an edge against the wall as a face's does.
     {
         // The wall's shade the lit wall and the peel reach, past neither a sharp edge nor another colour.
         cv::Mat reached = peeled.clone();
@@ -280,8 +280,10 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         const int count = cv::connectedComponents(reached & ~peeled, beyond, 4, CV_32S);
         // Where each stretch meets the wall's side, lit wall or the shadow met
         // before: along an edge against the wall, or softly. And what device it
-        // meets: only of another hue than the wall's, or of its shade too, as
-        // a device's own side may be, indistinguishable from a shadow. The
+        // meets: only one no shadow is (of another hue than the wall's, or
+        // darker than the wall in a colour none of its shades has, as a vivid
+        // device's dull side is), or of the wall's shade too, as a device's
+        // own side may be, indistinguishable from a shadow. The
         // blend along a device's edge is that device's, and a speck of noise in
         // the shade no device at all; a stretch meeting nothing but strands of
         // blur (the outline of a device of the wall's shade) meets no device of
@@ -303,7 +305,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                     meets = meets || lit.at<std::uint8_t>(v, u) || peeled.at<std::uint8_t>(v, u);
                     if (meetable.at<std::uint8_t>(v, u)) {
                         ++device[k];
-                        foreign[k] += hued.at<std::uint8_t>(v, u) != 0;
+                        foreign[k] += hued.at<std::uint8_t>(v, u) != 0 || (!inWallsShade(u, v) && shareAt(u, v) < 1);
                     } else {
                         strands[k] += rest.at<std::uint8_t>(v, u) != 0;
                     }
