@@ -175,6 +175,19 @@ TEST(LargestRegion, IsFilledWhereTheWallCannotReachAndOpenWhereItCan) {
     EXPECT_EQ(cv::countNonZero(platform::largestFilled(cv::Mat::zeros(size, CV_8U))), 0);
 }
 
+TEST(LargestRegion, APiecePartedByANarrowGapIsJoinedAcrossItAndAFarOneIsNot) {
+    const cv::Size size(200, 120);
+    const cv::Mat kept = region(size, {20, 20, 60, 60});
+    const cv::Mat near = region(size, {83, 40, 20, 20}), far = region(size, {130, 40, 20, 20});
+    const cv::Mat joined = platform::joinedAcross(kept, near | far, cv::Mat(size, CV_8U, cv::Scalar(255)), 5);
+    EXPECT_EQ(cv::countNonZero(joined & near), cv::countNonZero(near));
+    EXPECT_EQ(cv::countNonZero(joined & far), 0);
+    // Of what the pixels between hold, only a narrow bridge across the gap.
+    const int bridge = cv::countNonZero(joined & ~kept & ~near);
+    EXPECT_GT(bridge, 0);
+    EXPECT_LT(bridge, cv::countNonZero(near) / 2);
+}
+
 TEST(WallField, FollowsAGradedWallThatASubjectCrossesTheBorderOf) {
     // Light falling off across the wall by 40 levels, a dark device across the
     // top border: the field is the wall's, under the device too.

@@ -276,9 +276,11 @@ struct SeedOptions {
     // least two pixels) in from its edge, clear of its blurred rim.
     int coreDepthDivisor = 100;
     // A piece GrabCut parts off what it keeps, the field's subject holding at
-    // least this many of its pixels and half of it, is joined back: the field
-    // found the device as one piece.
+    // least this many of its pixels and half of it, is joined back across a
+    // gap of at most `partedGap` pixels: the field found the device as one
+    // piece.
     int leastPartedPiece = 25;
+    double partedGap = 5;
 };
 
 // The field's subject taken again at the refining size.

@@ -51,7 +51,7 @@ cv::Mat seededCut(const cv::Mat& rgb, const cv::Mat& distance, const BackgroundF
     // pole) that the field found as one piece with the rest.
     if (const cv::Mat parted = regionsHoldingEnough(found & ~cut, subject, options.leastPartedPiece, 0.5);
         cv::countNonZero(parted) > 0)
-        cut = joinedAcross(cut, parted, subject);
+        cut = joinedAcross(cut, parted, subject, options.partedGap);
     if (trace)
         trace("  GrabCut semé du champ : " + traced(certainSubject) + " px sûrs du sujet, " + traced(certainWall) +
               " sûrs du mur ; " + traced(cv::countNonZero(cut)) + " px trouvés");

@@ -49,14 +49,16 @@ std::vector<cv::Point> pinholes(const cv::Mat& mask, const cv::Mat& within, int 
 }
 
 // The device is one piece: what the peel cut off the largest piece that
-// stays, lighter than the wall for at least `share` of it and at least
-// `leastOwn` pixels, is the device's too (a lamp's lit foot, parted from its
-// arm where the arm's shadow falls across it), and so is the shade the peel
-// took across the gap between them: no shadow is lighter than the wall.
+// stays, lighter than the wall for at least `share` of it and at least a
+// strand's square in pixels, is the device's too (a lamp's lit foot, parted
+// from its arm where the arm's shadow falls across it), and so is the shade
+// the peel took across the gap between them, no wider than a strand: no
+// shadow is lighter than the wall.
 cv::Mat withPiecesCutOff(const cv::Mat& kept, const cv::Mat& rest, const cv::Mat& lighter, const cv::Mat& peeled,
-                         int leastOwn, double share) {
-    const cv::Mat own = platform::regionsHoldingEnough(rest & ~kept, lighter, leastOwn, share);
-    return cv::countNonZero(own) > 0 ? platform::joinedAcross(kept, own, peeled) : kept;
+                         int strandWidth, double share) {
+    const int strand = 2 * strandWidth + 1;
+    const cv::Mat own = platform::regionsHoldingEnough(rest & ~kept, lighter, strand * strand, share);
+    return cv::countNonZero(own) > 0 ? platform::joinedAcross(kept, own, peeled, strand) : kept;
 }
 
 }  // namespace
@@ -459,7 +461,6 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // device encloses stays, and so does a face of the wall's own shade.
     Peel peel;
     peel.nearWall = cues.nearWall();
-    const int strand = 2 * options.strandWidth + 1;
     // What departs from the wall lighter than it.
     cv::Mat lighter = cv::Mat::zeros(small.size(), CV_8U);
     for (int y = 0; y < small.rows; ++y)
@@ -469,7 +470,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             if (cues.departs(x, y) && p[0] + p[1] + p[2] > f[0] + f[1] + f[2]) lighter.at<std::uint8_t>(y, x) = 255;
         }
     peel.subject = withPiecesCutOff(largestFilled((departing & ~peeled) | ownWall), departing & ~peeled, lighter,
-                                    peeled, strand * strand, options.ownPieceShare);
+                                    peeled, options.strandWidth, options.ownPieceShare);
     peel.shadows = subject & ~peel.subject;
     // Of what was taken off, the shadow beside a device of other colours than
     // the wall's shade (another hue, lighter than the wall, darker than any

@@ -131,15 +131,17 @@ cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int l
     return regionsMarked(regions, enough);
 }
 
-cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through) {
+cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through, double widestGap) {
     cv::Mat regions, toKept;
     const int count = cv::connectedComponents(pieces, regions, 8, CV_32S);
     cv::distanceTransform(~kept, toKept, cv::DIST_L2, 3);
-    cv::Mat joined = kept | pieces;
+    cv::Mat joined = kept.clone();
     for (int k = 1; k < count; ++k) {
         const cv::Mat piece = regions == k;
         double gap = 0;
         cv::minMaxLoc(toKept, &gap, nullptr, nullptr, nullptr, piece);
+        if (gap > widestGap) continue;
+        joined |= piece;
         cv::Mat toPiece;
         cv::distanceTransform(~piece, toPiece, cv::DIST_L2, 3);
         // The pixels within the gap's width of both sides, and one more, so

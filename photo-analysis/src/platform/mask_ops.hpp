@@ -37,10 +37,10 @@ cv::Mat withoutThinLines(const cv::Mat& binary);
 // least `least` pixels and at least `share` of the region.
 cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int least, double share);
 
-// `kept`, one region, with each region of `pieces` joined to it across the
-// shortest gap between them through the pixels `through` holds: the largest
-// region of the whole, holes filled.
-cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through);
+// `kept`, one region, with each region of `pieces` no farther off than
+// `widestGap` joined to it across the shortest gap between them through the
+// pixels `through` holds: the largest region of the whole, holes filled.
+cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through, double widestGap);
 
 // Which of `count` labelled regions (CV_32S labels) reach the image's border.
 std::vector<char> regionsOnBorder(const cv::Mat& regions, int count);
