@@ -149,6 +149,22 @@ TEST(HandheldColourSweep, APaleStandKeepsItsLitFoot) {
     }
 }
 
+// Blue devices on beige walls, framed close: the photo is small, so the
+// working copy keeps more of the sensor's grain, and the grain makes slopes
+// as steep as a step. Only a step that rises clear of it stops the wall
+// reaching into the shadow running off the photo.
+TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfItsShadowHoweverGrainyThePhoto) {
+    for (const auto& [silhouette, seed, yaw, portrait] :
+         {std::tuple{Silhouette::disc, 14325u, 0.55, false}, {Silhouette::lamp, 13212u, 36.2, true}}) {
+        Shot shot = oneOf(handheld_photos::Device::blue, silhouette, Wall::beige, seed, yaw);
+        shot.portrait = portrait;
+        const handheld_photos::HandheldPhoto taken = framedClose(handheld_photos::take(shot), 0.125);
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
+        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
+    }
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

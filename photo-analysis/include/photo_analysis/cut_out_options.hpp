@@ -141,8 +141,11 @@ struct ShadowOptions {
     // The grey is smoothed over this many pixels before slopes are read, so
     // that noise makes no sharp edges.
     double edgeSmoothing = 0.7;
-    // A slope of at least this many levels a pixel...
+    // A slope of at least this many levels a pixel, and of this many spreads
+    // of the wall's noise (a grainier photo, or one taken small, has steeper
+    // slopes of grain alone)...
     double sharpSlope = 1.0;
+    double sharpNoiseSpreads = 1.0;
     // ...that is this share of the rise over `riseWindow` pixels around is a
     // device's outline, a step of a pixel or two that a shadow never has.
     double sharpShare = 0.3;

@@ -136,7 +136,8 @@ ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const c
     const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(options.riseWindow, options.riseWindow));
     cv::dilate(smooth, highest, window);
     cv::erode(smooth, lowest, window);
-    sharp_ = (slope > options.sharpSlope) & (slope > options.sharpShare * (highest - lowest));
+    const double sharpSlope = std::max(options.sharpSlope, options.sharpNoiseSpreads * field.noise);
+    sharp_ = (slope > sharpSlope) & (slope > options.sharpShare * (highest - lowest));
     cv::dilate(sharp_, sharp_, cv::Mat());
 
     // Unsmoothed, so that a step's blur does not reach into a flat side beside it.
