@@ -165,6 +165,21 @@ TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfItsShadowHoweverGrai
     }
 }
 
+// Vivid devices close to the wall, framed close: their shadows run off the
+// photo, and where the lit wall meets them, near the device, they are crisp.
+// The rim a shadow has on the photo's edge is no edge against the wall.
+TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfAShadowRunningOffThePhoto) {
+    for (const auto& [device, silhouette, wall, seed, yaw] :
+         {std::tuple{handheld_photos::Device::yellow, Silhouette::disc, Wall::sageGreen, 13848u, 27.9},
+          {handheld_photos::Device::green, Silhouette::lBracket, Wall::lightGreyPaint, 12445u, 1.0}}) {
+        const handheld_photos::HandheldPhoto taken =
+            framedClose(handheld_photos::take(oneOf(device, silhouette, wall, seed, yaw)), 0.125);
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
+        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
+    }
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

@@ -312,10 +312,14 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                         strands[k] += rest.at<std::uint8_t>(v, u) != 0;
                     }
                 }
+                // The photo's edge is no edge against the wall: where the
+                // stretch runs off the photo, it runs on past what the photo
+                // shows, as a shadow framed close does.
+                const bool offThePhoto = x == 0 || y == 0 || x == small.cols - 1 || y == small.rows - 1;
                 if (wallEdge.at<std::uint8_t>(y, x))
                     ++edged[k];
                 else
-                    soft[k] += meets;
+                    soft[k] += meets || offThePhoto;
             }
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
