@@ -192,6 +192,12 @@ bool ShadowCues::inWallsShade(int x, int y) const {
     return shadowsShare(p, f, options_) && shadeOff_.at<float>(y, x) <= tintReach_;
 }
 
+bool ShadowCues::departsLighter(int x, int y) const {
+    const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
+    const float* f = field_.colours.ptr<float>(y) + 3 * x;
+    return departs(x, y) && p[0] + p[1] + p[2] > f[0] + f[1] + f[2];
+}
+
 bool ShadowCues::barelyDark(int x, int y, double spreads) const {
     const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
     const float* f = field_.colours.ptr<float>(y) + 3 * x;

@@ -51,6 +51,8 @@ public:
 
     // Departs from the wall by more than its noise allows.
     bool departs(int x, int y) const { return distance_.at<float>(y, x) > field_.departure; }
+    // Departs from the wall lighter than it, as no shadow does.
+    bool departsLighter(int x, int y) const;
     // On a step of a pixel or two, as a device's outline is, and a soft shadow's never.
     bool sharp(int x, int y) const { return sharp_.at<std::uint8_t>(y, x) != 0; }
     const cv::Mat& sharpEdges() const { return sharp_; }

@@ -465,14 +465,10 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
     // device encloses stays, and so does a face of the wall's own shade.
     Peel peel;
     peel.nearWall = cues.nearWall();
-    // What departs from the wall lighter than it.
     cv::Mat lighter = cv::Mat::zeros(small.size(), CV_8U);
     for (int y = 0; y < small.rows; ++y)
-        for (int x = 0; x < small.cols; ++x) {
-            const std::uint8_t* p = small.ptr<std::uint8_t>(y) + 3 * x;
-            const float* f = field.colours.ptr<float>(y) + 3 * x;
-            if (cues.departs(x, y) && p[0] + p[1] + p[2] > f[0] + f[1] + f[2]) lighter.at<std::uint8_t>(y, x) = 255;
-        }
+        for (int x = 0; x < small.cols; ++x)
+            if (cues.departsLighter(x, y)) lighter.at<std::uint8_t>(y, x) = 255;
     peel.subject = withPiecesCutOff(largestFilled((departing & ~peeled) | ownWall), departing & ~peeled, lighter,
                                     peeled, options.strandWidth, options.ownPieceShare);
     peel.shadows = subject & ~peel.subject;
