@@ -165,6 +165,20 @@ TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfItsShadowHoweverGrai
     }
 }
 
+// A green fan turned on a white wall, framed close: the deep core of its
+// shadow is flat, and specks of grain as steep as an edge lie in it. The core
+// is judged by where it meets the ramp around it, and a speck meets nothing.
+TEST(HandheldColourSweep, AShadowsFlatCoreIsJudgedByItsRimNotByTheSpecksWithinIt) {
+    for (const unsigned seed : {219u, 338u}) {
+        const handheld_photos::HandheldPhoto taken = framedClose(
+            handheld_photos::take(oneOf(handheld_photos::Device::green, Silhouette::fan, Wall::white, seed, 32)),
+            0.125);
+        SubjectMask mask;
+        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
+        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
+    }
+}
+
 // Vivid devices close to the wall, framed close: their shadows run off the
 // photo, and where the lit wall meets them, near the device, they are crisp.
 // The rim a shadow has on the photo's edge is no edge against the wall.

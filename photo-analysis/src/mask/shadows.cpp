@@ -221,6 +221,12 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                     candidate.at<std::uint8_t>(y, x) = 255;
         for (const cv::Point& p : pinholes(candidate, shadeDeparting & ~peeled, pinhole))
             candidate.at<std::uint8_t>(p) = 255;
+        // A core's rim is where it meets the ramp, the wall or a device: the
+        // pinholes left in it, of any colour (a speck of grain as steep as an
+        // edge), meet nothing, and a device is no pinhole.
+        cv::Mat specks = cv::Mat::zeros(small.size(), CV_8U);
+        for (const cv::Point& p : pinholes(candidate, cv::Mat(small.size(), CV_8U, cv::Scalar(255)), pinhole))
+            specks.at<std::uint8_t>(p) = 255;
         const int count = cv::connectedComponents(candidate, cores, 4, CV_32S);
         std::vector<int> rim(static_cast<std::size_t>(count), 0), bordered(rim), reach(rim), edged(rim);
         for (int y = 0; y < small.rows; ++y)
@@ -230,7 +236,8 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 bool onRim = false, beside = false;
                 for (const auto& d : around) {
                     const int u = x + d[0], v = y + d[1];
-                    if (!inside(u, v) || cores.at<int>(v, u) == static_cast<int>(k)) continue;
+                    if (!inside(u, v) || cores.at<int>(v, u) == static_cast<int>(k) || specks.at<std::uint8_t>(v, u))
+                        continue;
                     onRim = true;
                     if (peeled.at<std::uint8_t>(v, u) && shareAt(x, y) <= darkestOn.at<float>(v, u) + riseAt(x, y)) {
                         beside = true;
