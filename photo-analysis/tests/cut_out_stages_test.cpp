@@ -900,6 +900,24 @@ TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {
     EXPECT_LT(std::abs(near[1] - wallAt(32, 24)[1]), 0.7);
 }
 
+// What the wall's shade meets beside the wall: a band of sharp pixels with no
+// face beyond it is the step into a crisp shadow; the same band with a face
+// beyond it is a device's outline, and a mark on a face away from the wall is
+// the face's print.
+TEST(ShadowCues, ABandOfSharpPixelsBesideTheWallWithNoFaceIsAStepIntoTheShadow) {
+    const cv::Size size(120, 80);
+    const cv::Mat wall = region(size, {0, 0, 20, 80});
+    const cv::Mat step = region(size, {20, 5, 5, 30}), outline = region(size, {20, 45, 5, 30});
+    const cv::Mat face = region(size, {25, 45, 40, 30}), print = region(size, {40, 55, 6, 6});
+    const cv::Mat sharp = step | outline | print;
+    const cv::Mat rest = step | outline | face;
+    const cv::Mat steps = stepsFromTheWall(rest, sharp, wall, strandDisc(2));
+    EXPECT_EQ(cv::countNonZero(steps & step), cv::countNonZero(step));
+    EXPECT_EQ(cv::countNonZero(steps & ~step), 0);
+    // A mark alone, within what departs but away from the wall.
+    EXPECT_EQ(cv::countNonZero(stepsFromTheWall(print, sharp, wall, strandDisc(2))), 0);
+}
+
 TEST(AlphaSubject, APhotoWithRealTransparencyIsCutOutByItsAlpha) {
     // A box in the middle, or a disc the photo is trimmed to, touching its
     // four sides.

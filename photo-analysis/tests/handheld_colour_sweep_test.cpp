@@ -149,6 +149,14 @@ TEST(HandheldColourSweep, APaleStandKeepsItsLitFoot) {
     }
 }
 
+// The shot framed close, at an eighth of the device's size, cut out whole.
+void expectWholeFramedClose(const Shot& shot) {
+    const handheld_photos::HandheldPhoto taken = framedClose(handheld_photos::take(shot), 0.125);
+    SubjectMask mask;
+    ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << shot.seed;
+    EXPECT_GE(mask.overlap(taken.truth), 0.95) << shot.seed;
+}
+
 // Blue devices on beige walls, framed close: the photo is small, so the
 // working copy keeps more of the sensor's grain, and the grain makes slopes
 // as steep as a step. Only a step that rises clear of it stops the wall
@@ -158,10 +166,7 @@ TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfItsShadowHoweverGrai
          {std::tuple{Silhouette::disc, 14325u, 0.55, false}, {Silhouette::lamp, 13212u, 36.2, true}}) {
         Shot shot = oneOf(handheld_photos::Device::blue, silhouette, Wall::beige, seed, yaw);
         shot.portrait = portrait;
-        const handheld_photos::HandheldPhoto taken = framedClose(handheld_photos::take(shot), 0.125);
-        SubjectMask mask;
-        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
-        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
+        expectWholeFramedClose(shot);
     }
 }
 
@@ -169,14 +174,16 @@ TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfItsShadowHoweverGrai
 // shadow is flat, and specks of grain as steep as an edge lie in it. The core
 // is judged by where it meets the ramp around it, and a speck meets nothing.
 TEST(HandheldColourSweep, AShadowsFlatCoreIsJudgedByItsRimNotByTheSpecksWithinIt) {
-    for (const unsigned seed : {219u, 338u}) {
-        const handheld_photos::HandheldPhoto taken = framedClose(
-            handheld_photos::take(oneOf(handheld_photos::Device::green, Silhouette::fan, Wall::white, seed, 32)),
-            0.125);
-        SubjectMask mask;
-        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
-        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
-    }
+    for (const unsigned seed : {219u, 338u})
+        expectWholeFramedClose(oneOf(handheld_photos::Device::green, Silhouette::fan, Wall::white, seed, 32));
+}
+
+// The same fan: its head, close to the wall, casts a shadow whose edge beside
+// the pole is crisp, as steep a step from the wall as an outline. That edge has
+// no face beyond it, so it is no device the shadow meets.
+TEST(HandheldColourSweep, AShadowsCrispEdgeIsNoDeviceItMeets) {
+    for (const unsigned seed : {135u, 254u})
+        expectWholeFramedClose(oneOf(handheld_photos::Device::green, Silhouette::fan, Wall::white, seed, 32));
 }
 
 // Vivid devices close to the wall, framed close: their shadows run off the
@@ -185,13 +192,8 @@ TEST(HandheldColourSweep, AShadowsFlatCoreIsJudgedByItsRimNotByTheSpecksWithinIt
 TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfAShadowRunningOffThePhoto) {
     for (const auto& [device, silhouette, wall, seed, yaw] :
          {std::tuple{handheld_photos::Device::yellow, Silhouette::disc, Wall::sageGreen, 13848u, 27.9},
-          {handheld_photos::Device::green, Silhouette::lBracket, Wall::lightGreyPaint, 12445u, 1.0}}) {
-        const handheld_photos::HandheldPhoto taken =
-            framedClose(handheld_photos::take(oneOf(device, silhouette, wall, seed, yaw)), 0.125);
-        SubjectMask mask;
-        ASSERT_NO_THROW(mask = SubjectExtraction::extract(taken.photo, GrabCutSegmenter{})) << seed;
-        EXPECT_GE(mask.overlap(taken.truth), 0.95) << seed;
-    }
+          {handheld_photos::Device::green, Silhouette::lBracket, Wall::lightGreyPaint, 12445u, 1.0}})
+        expectWholeFramedClose(oneOf(device, silhouette, wall, seed, yaw));
 }
 
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {

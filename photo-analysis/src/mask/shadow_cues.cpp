@@ -225,4 +225,15 @@ cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& str
     return platform::regionsMarked(pieces, alone);
 }
 
+cv::Mat stepsFromTheWall(const cv::Mat& rest, const cv::Mat& sharp, const cv::Mat& wall, const cv::Mat& strand) {
+    cv::Mat pieces, face, beside;
+    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
+    cv::erode(rest & ~sharp, face, strand);
+    cv::dilate(wall, beside, cv::Mat());
+    const std::vector<char> withFace = platform::regionsHolding(pieces, count, face);
+    std::vector<char> steps = platform::regionsHolding(pieces, count, beside);
+    for (std::size_t k = 0; k < steps.size(); ++k) steps[k] = steps[k] && !withFace[k];
+    return platform::regionsMarked(pieces, steps);
+}
+
 }  // namespace photo_analysis::cut_out

@@ -300,7 +300,8 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         const cv::Mat rest = departing & ~reached;
         const cv::Mat blend = strandDisc(options.strandWidth);
         const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
-        const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, cv::Mat::zeros(rest.size(), CV_8U), blend);
+        const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, cv::Mat::zeros(rest.size(), CV_8U), blend) &
+                                 ~stepsFromTheWall(rest & ~hued, cues.sharpEdges(), ~departing, blend);
         std::vector<int> soft(static_cast<std::size_t>(count), 0), edged(soft), device(soft), foreign(soft),
             strands(soft);
         for (int y = 0; y < small.rows; ++y)
