@@ -900,22 +900,27 @@ TEST(ShadowCues, AShadowIsTheWallBesideItInLessLight) {
     EXPECT_LT(std::abs(near[1] - wallAt(32, 24)[1]), 0.7);
 }
 
-// What the wall's shade meets beside the wall: a band of sharp pixels with no
-// face beyond it is the step into a crisp shadow; the same band with a face
-// beyond it is a device's outline, and a mark on a face away from the wall is
-// the face's print.
-TEST(ShadowCues, ABandOfSharpPixelsBesideTheWallWithNoFaceIsAStepIntoTheShadow) {
+// What the wall's shade meets: a band of sharp pixels with no face beyond it
+// (a crisp shadow's step from the wall) and a mark alone are edges; the same
+// band with a face beyond it is a device's outline.
+TEST(ShadowCues, EdgesWithNoFaceBeyondThemAreNoDevice) {
     const cv::Size size(120, 80);
-    const cv::Mat wall = region(size, {0, 0, 20, 80});
     const cv::Mat step = region(size, {20, 5, 5, 30}), outline = region(size, {20, 45, 5, 30});
-    const cv::Mat face = region(size, {25, 45, 40, 30}), print = region(size, {40, 55, 6, 6});
-    const cv::Mat sharp = step | outline | print;
-    const cv::Mat rest = step | outline | face;
-    const cv::Mat steps = stepsFromTheWall(rest, sharp, wall, strandDisc(2));
-    EXPECT_EQ(cv::countNonZero(steps & step), cv::countNonZero(step));
-    EXPECT_EQ(cv::countNonZero(steps & ~step), 0);
-    // A mark alone, within what departs but away from the wall.
-    EXPECT_EQ(cv::countNonZero(stepsFromTheWall(print, sharp, wall, strandDisc(2))), 0);
+    const cv::Mat face = region(size, {25, 45, 40, 30}), mark = region(size, {80, 10, 6, 6});
+    const cv::Mat sharp = step | outline | mark;
+    const cv::Mat edges = edgesAlone(step | outline | face | mark, sharp, strandDisc(2));
+    EXPECT_EQ(cv::countNonZero(edges), cv::countNonZero(step | mark));
+    EXPECT_EQ(cv::countNonZero(edges & (outline | face)), 0);
+}
+
+TEST(LargestRegion, APieceIsEnclosedOnlyWhenAllAroundItIsTheEnclosingMask) {
+    const cv::Size size(120, 80);
+    const cv::Mat shade = region(size, {10, 10, 60, 60});
+    const cv::Mat lamp = region(size, {30, 30, 8, 8}), beside = region(size, {60, 30, 20, 8});
+    const cv::Mat atEdge = region(size, {100, 0, 8, 8});
+    const cv::Mat pieces = lamp | beside | atEdge;
+    const cv::Mat enclosed = platform::regionsEnclosedBy(pieces, shade | atEdge);
+    EXPECT_EQ(cv::countNonZero(enclosed), cv::countNonZero(lamp));
 }
 
 TEST(AlphaSubject, APhotoWithRealTransparencyIsCutOutByItsAlpha) {

@@ -179,11 +179,15 @@ TEST(HandheldColourSweep, AShadowsFlatCoreIsJudgedByItsRimNotByTheSpecksWithinIt
 }
 
 // The same fan: its head, close to the wall, casts a shadow whose edge beside
-// the pole is crisp, as steep a step from the wall as an outline. That edge has
-// no face beyond it, so it is no device the shadow meets.
-TEST(HandheldColourSweep, AShadowsCrispEdgeIsNoDeviceItMeets) {
+// the pole is crisp, as steep a step from the wall as an outline. And an
+// orange disc on a wall of its own hue, framed close: specks of grain as steep
+// lie in its shadow. Neither has a face beyond it, so neither is a device the
+// shadow meets.
+TEST(HandheldColourSweep, AShadowsCrispEdgeOrASpeckOfGrainInItIsNoDeviceItMeets) {
     for (const unsigned seed : {135u, 254u})
         expectWholeFramedClose(oneOf(handheld_photos::Device::green, Silhouette::fan, Wall::white, seed, 32));
+    for (const unsigned seed : {588u, 621u})
+        expectWholeFramedClose(oneOf(handheld_photos::Device::orange, Silhouette::disc, Wall::ownHue, seed, 3));
 }
 
 // Vivid devices close to the wall, framed close: their shadows run off the

@@ -216,24 +216,29 @@ cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::
     return hued & rest;
 }
 
-cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
-    cv::Mat pieces, thick;
+namespace {
+
+// The pieces (8-connected) of `rest` that hold no pixel of `mask`.
+cv::Mat piecesWithout(const cv::Mat& rest, const cv::Mat& mask) {
+    cv::Mat pieces;
     const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
-    cv::erode(rest, thick, strand);
-    std::vector<char> alone = platform::regionsHolding(pieces, count, thick | device);
+    std::vector<char> alone = platform::regionsHolding(pieces, count, mask);
     for (char& piece : alone) piece = !piece;
     return platform::regionsMarked(pieces, alone);
 }
 
-cv::Mat stepsFromTheWall(const cv::Mat& rest, const cv::Mat& sharp, const cv::Mat& wall, const cv::Mat& strand) {
-    cv::Mat pieces, face, beside;
-    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
+}  // namespace
+
+cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
+    cv::Mat thick;
+    cv::erode(rest, thick, strand);
+    return piecesWithout(rest, thick | device);
+}
+
+cv::Mat edgesAlone(const cv::Mat& rest, const cv::Mat& sharp, const cv::Mat& strand) {
+    cv::Mat face;
     cv::erode(rest & ~sharp, face, strand);
-    cv::dilate(wall, beside, cv::Mat());
-    const std::vector<char> withFace = platform::regionsHolding(pieces, count, face);
-    std::vector<char> steps = platform::regionsHolding(pieces, count, beside);
-    for (std::size_t k = 0; k < steps.size(); ++k) steps[k] = steps[k] && !withFace[k];
-    return platform::regionsMarked(pieces, steps);
+    return piecesWithout(rest, face);
 }
 
 }  // namespace photo_analysis::cut_out

@@ -102,11 +102,10 @@ cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::
 // of noise in it.
 cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand);
 
-// The pieces of `rest` that are a step from `wall` alone: beside the wall,
-// and with no disc of `strand` in them off the `sharp` edges, no face. Where
-// a part close to the wall casts its shadow crisp, the shadow's edge is as
-// steep as a device's outline, and it is such a piece; a device has a face
-// beyond its outline, and the print on a face lies within it.
-cv::Mat stepsFromTheWall(const cv::Mat& rest, const cv::Mat& sharp, const cv::Mat& wall, const cv::Mat& strand);
+// The pieces of `rest` that are edges alone: no disc of `strand` in them off
+// the `sharp` edges, no face. A device has a face beyond its outline; a crisp
+// shadow's step from the wall, as steep as an outline, has none, nor has a
+// speck of grain as steep, nor a face's print.
+cv::Mat edgesAlone(const cv::Mat& rest, const cv::Mat& sharp, const cv::Mat& strand);
 
 }  // namespace photo_analysis::cut_out

@@ -292,16 +292,20 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         // meets: only one no shadow is (of another hue than the wall's, or
         // darker than the wall in a colour none of its shades has, as a vivid
         // device's dull side is), or of the wall's shade too, as a device's
-        // own side may be, indistinguishable from a shadow. The
-        // blend along a device's edge is that device's, and a speck of noise in
-        // the shade no device at all; a stretch meeting nothing but strands of
-        // blur (the outline of a device of the wall's shade) meets no device of
-        // another hue.
+        // own side may be, indistinguishable from a shadow. The blend along a
+        // device's edge is that device's. A device of the wall's shade has a
+        // face beyond its outline: edges alone (the blur along an outline, a
+        // crisp shadow's step from the wall, a speck of grain as steep) are no
+        // device, and a stretch meeting nothing but those (the outline of a
+        // device of the wall's shade) meets no device of another hue. And a
+        // shadow lies beside its device, never around it: what the shade
+        // encloses (a lamp on a face, the face's print) is no device it lies
+        // beside.
         const cv::Mat rest = departing & ~reached;
         const cv::Mat blend = strandDisc(options.strandWidth);
         const cv::Mat hued = huedWithItsBlend(cues, rest, blend);
-        const cv::Mat meetable = rest & ~blurAlone(rest & ~hued, cv::Mat::zeros(rest.size(), CV_8U), blend) &
-                                 ~stepsFromTheWall(rest & ~hued, cues.sharpEdges(), ~departing, blend);
+        const cv::Mat meetable =
+            rest & ~edgesAlone(rest & ~hued, cues.sharpEdges(), blend) & ~platform::regionsEnclosedBy(rest, reached);
         std::vector<int> soft(static_cast<std::size_t>(count), 0), edged(soft), device(soft), foreign(soft),
             strands(soft);
         for (int y = 0; y < small.rows; ++y)

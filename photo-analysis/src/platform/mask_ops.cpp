@@ -131,6 +131,27 @@ cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int l
     return regionsMarked(regions, enough);
 }
 
+cv::Mat regionsEnclosedBy(const cv::Mat& binary, const cv::Mat& around) {
+    cv::Mat regions;
+    const int count = cv::connectedComponents(binary, regions, 8, CV_32S);
+    std::vector<char> enclosed(static_cast<std::size_t>(count), 1);
+    for (int y = 0; y < regions.rows; ++y)
+        for (int x = 0; x < regions.cols; ++x) {
+            const int k = regions.at<int>(y, x);
+            auto& closed = enclosed[static_cast<std::size_t>(k)];
+            if (k == 0 || !closed) continue;
+            for (int v = y - 1; v <= y + 1 && closed; ++v)
+                for (int u = x - 1; u <= x + 1 && closed; ++u) {
+                    if (u < 0 || v < 0 || u >= regions.cols || v >= regions.rows) {
+                        closed = 0;
+                    } else if (regions.at<int>(v, u) != k && !around.at<std::uint8_t>(v, u)) {
+                        closed = 0;
+                    }
+                }
+        }
+    return regionsMarked(regions, enclosed);
+}
+
 cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& through, double widestGap) {
     cv::Mat regions, toKept;
     const int count = cv::connectedComponents(pieces, regions, 8, CV_32S);

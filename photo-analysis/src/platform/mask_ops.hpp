@@ -37,6 +37,10 @@ cv::Mat withoutThinLines(const cv::Mat& binary);
 // least `least` pixels and at least `share` of the region.
 cv::Mat regionsHoldingEnough(const cv::Mat& binary, const cv::Mat& marked, int least, double share);
 
+// The regions (8-connected) of the binary mask that `around` encloses: every
+// pixel beside one, outside it, is `around`'s, and none lies on the border.
+cv::Mat regionsEnclosedBy(const cv::Mat& binary, const cv::Mat& around);
+
 // `kept`, one region, with each region of `pieces` no farther off than
 // `widestGap` joined to it across the shortest gap between them through the
 // pixels `through` holds: the largest region of the whole, holes filled.
