@@ -190,6 +190,15 @@ TEST(HandheldColourSweep, AShadowsCrispEdgeOrASpeckOfGrainInItIsNoDeviceItMeets)
         expectWholeFramedClose(oneOf(handheld_photos::Device::orange, Silhouette::disc, Wall::ownHue, seed, 3));
 }
 
+// An orange L bracket close to a white wall, framed close: its crisp shadow
+// runs along the bracket's rim, the orange dulled where the chamfer turns from
+// the light. That rim is the bracket's own colour, no shade of the wall, so the
+// shadow meets a device of another hue all along its outline.
+TEST(HandheldColourSweep, AVividDevicesDullRimBesideItsCrispShadowIsItsOwn) {
+    for (const unsigned seed : {1030u, 1147u})
+        expectWholeFramedClose(oneOf(handheld_photos::Device::orange, Silhouette::lBracket, Wall::white, seed, -2));
+}
+
 // Vivid devices close to the wall, framed close: their shadows run off the
 // photo, and where the lit wall meets them, near the device, they are crisp.
 // The rim a shadow has on the photo's edge is no edge against the wall.

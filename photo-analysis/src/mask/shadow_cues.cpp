@@ -192,6 +192,12 @@ bool ShadowCues::inWallsShade(int x, int y) const {
     return shadowsShare(p, f, options_) && shadeOff_.at<float>(y, x) <= tintReach_;
 }
 
+bool ShadowCues::tintedShade(int x, int y) const {
+    const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
+    const float* f = nearWall_.ptr<float>(y) + 3 * x;
+    return shadowsShare(p, f, options_) && shadeOff_.at<float>(y, x) > tintReach_;
+}
+
 bool ShadowCues::departsLighter(int x, int y) const {
     const std::uint8_t* p = rgb_.ptr<std::uint8_t>(y) + 3 * x;
     const float* f = field_.colours.ptr<float>(y) + 3 * x;
@@ -213,7 +219,24 @@ cv::Mat strandDisc(int strandWidth) {
 cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend) {
     cv::Mat hued;
     cv::dilate(rest & cues.anotherHue(), hued, blend);
-    return hued & rest;
+    hued &= rest;
+    // The rim along a vivid device's edge, turned from the light, is its hue
+    // dulled: a strand of a tint no shade of the wall keeps, beside the hue.
+    // A face of such a tint (a grey device's on a wall of a warmer grey) is
+    // wider than a strand, and no rim.
+    cv::Mat dull(rest.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < rest.rows; ++y)
+        for (int x = 0; x < rest.cols; ++x)
+            if (rest.at<std::uint8_t>(y, x) && !hued.at<std::uint8_t>(y, x) && cues.tintedShade(x, y))
+                dull.at<std::uint8_t>(y, x) = 255;
+    cv::Mat besideHue, wide, pieces;
+    cv::dilate(hued, besideHue, cv::Mat());
+    cv::erode(dull, wide, blend);
+    const int count = cv::connectedComponents(dull, pieces, 8, CV_32S);
+    const std::vector<char> faces = platform::regionsHolding(pieces, count, wide);
+    std::vector<char> rims = platform::regionsHolding(pieces, count, besideHue);
+    for (std::size_t k = 0; k < rims.size(); ++k) rims[k] = rims[k] && !faces[k];
+    return hued | platform::regionsMarked(pieces, rims);
 }
 
 namespace {

@@ -61,6 +61,9 @@ public:
     // In the wall's shade: darker than the field, in its own colour, what is
     // left once the wall's nearest shade is taken off lying within the noise.
     bool inWallsShade(int x, int y) const;
+    // Of a shadow's share of the wall's light, but in a tint no shade of the
+    // wall keeps: a vivid colour dulled, as along a device's rim.
+    bool tintedShade(int x, int y) const;
     // Of a hue of its own, not the wall's at any brightness.
     bool ofAnotherHue(int x, int y) const { return anotherHue_.at<std::uint8_t>(y, x) != 0; }
     const cv::Mat& anotherHue() const { return anotherHue_; }
@@ -94,7 +97,8 @@ cv::Mat strandDisc(int strandWidth);
 
 // What of `rest` is of another hue than the wall's, with the blend along its
 // edge (within `blend`, a strand's disc, of it): there the device's colours
-// mix with the shade beside it.
+// mix with the shade beside it. And its dull rim beside it, a strand of a
+// tint no shade of the wall keeps.
 cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend);
 
 // The pieces of `rest` that hold no pixel of `device` and no disc of `strand`:
