@@ -199,6 +199,14 @@ TEST(HandheldColourSweep, AVividDevicesDullRimBesideItsCrispShadowIsItsOwn) {
         expectWholeFramedClose(oneOf(handheld_photos::Device::orange, Silhouette::lBracket, Wall::white, seed, -2));
 }
 
+// Lamps framed close, their shades' large soft shadows beside them: where a
+// shadow's ramp meets the flat wall its foot is as steep as a step against
+// the few pixels about it. That is no outline of a face of the wall's shade.
+TEST(HandheldColourSweep, TheFootOfAShadowsRampIsNoFacesOutline) {
+    expectWholeFramedClose(oneOf(handheld_photos::Device::yellow, Silhouette::lamp, Wall::beige, 132544, -9.4));
+    expectWholeFramedClose(oneOf(handheld_photos::Device::orange, Silhouette::lamp, Wall::coloured, 7333, 20));
+}
+
 // Vivid devices close to the wall, framed close: their shadows run off the
 // photo, and where the lit wall meets them, near the device, they are crisp.
 // The rim a shadow has on the photo's edge is no edge against the wall.

@@ -150,6 +150,11 @@ struct ShadowOptions {
     // device's outline, a step of a pixel or two that a shadow never has.
     double sharpShare = 0.3;
     int riseWindow = 5;
+    // Where a face meets the wall its outline is such a step against the
+    // rise over this many pixels around too. The foot of a shadow's ramp,
+    // where it meets the flat wall, is as steep as a step only against the
+    // few pixels about it, half of them flat.
+    int outlineWindow = 7;
     // A soft shadow is a ramp: at the working size its brightness changes by at
     // least this many levels a pixel, where a device's flat side does not...
     double ramp = 0.35;

@@ -133,12 +133,18 @@ ShadowCues::ShadowCues(const cv::Mat& rgb, const BackgroundField& field, const c
     cv::Sobel(smooth, dx, CV_32F, 1, 0, 3, 1.0 / 8.0);
     cv::Sobel(smooth, dy, CV_32F, 0, 1, 3, 1.0 / 8.0);
     cv::magnitude(dx, dy, slope);
-    const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(options.riseWindow, options.riseWindow));
-    cv::dilate(smooth, highest, window);
-    cv::erode(smooth, lowest, window);
     const double sharpSlope = std::max(options.sharpSlope, options.sharpNoiseSpreads * field.noise);
-    sharp_ = (slope > sharpSlope) & (slope > options.sharpShare * (highest - lowest));
-    cv::dilate(sharp_, sharp_, cv::Mat());
+    // Steps as steep as `sharpShare` of the rise over a window `size` pixels wide.
+    const auto steps = [&](int size) {
+        const cv::Mat window = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(size, size));
+        cv::dilate(smooth, highest, window);
+        cv::erode(smooth, lowest, window);
+        cv::Mat found = (slope > sharpSlope) & (slope > options.sharpShare * (highest - lowest));
+        cv::dilate(found, found, cv::Mat());
+        return found;
+    };
+    sharp_ = steps(options.riseWindow);
+    outline_ = steps(options.outlineWindow);
 
     // Unsmoothed, so that a step's blur does not reach into a flat side beside it.
     cv::Sobel(grey, dx, CV_32F, 1, 0, 3, 1.0 / 8.0);

@@ -56,6 +56,9 @@ public:
     // On a step of a pixel or two, as a device's outline is, and a soft shadow's never.
     bool sharp(int x, int y) const { return sharp_.at<std::uint8_t>(y, x) != 0; }
     const cv::Mat& sharpEdges() const { return sharp_; }
+    // Of those, the steps as steep against a wider window too: a face's
+    // outline where it meets the wall, and never the foot of a shadow's ramp.
+    const cv::Mat& outlineEdges() const { return outline_; }
     // On a ramp: its brightness changes faster than a flat side's and than noise makes it.
     bool onRamp(int x, int y) const { return !(ramp_.at<float>(y, x) < leastRamp_); }
     // In the wall's shade: darker than the field, in its own colour, what is
@@ -88,7 +91,7 @@ private:
     const BackgroundField& field_;
     const cv::Mat& distance_;
     ShadowOptions options_;
-    cv::Mat nearWall_, sharp_, ramp_, share_, rise_, shadeOff_, anotherHue_, plainlyDark_;
+    cv::Mat nearWall_, sharp_, outline_, ramp_, share_, rise_, shadeOff_, anotherHue_, plainlyDark_;
     double leastRamp_ = 0, tintReach_ = 0;
 };
 

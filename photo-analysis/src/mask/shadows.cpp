@@ -154,8 +154,9 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         darkestOn.at<float>(p) = shareAt(p.x, p.y);
     }
 
-    // The lit wall the border reaches, and the sharp edges along it: where a
-    // device's face meets the wall, which a shadow meets softly.
+    // The lit wall the border reaches, and the outlines along it, steps as
+    // steep against a wider window too: where a device's face meets the wall,
+    // which a shadow meets softly.
     cv::Mat lit = cv::Mat::zeros(small.size(), CV_8U);
     for (int y = 0; y < small.rows; ++y)
         for (int x = 0; x < small.cols; ++x)
@@ -163,7 +164,7 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 lit.at<std::uint8_t>(y, x) = 255;
     cv::Mat wallEdge;
     cv::dilate(lit, wallEdge, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    wallEdge &= cues.sharpEdges();
+    wallEdge &= cues.outlineEdges();
     cv::dilate(wallEdge, wallEdge, cv::Mat());
 
     // A shadow fades into the lit wall along its outer rim; a device's shaded
