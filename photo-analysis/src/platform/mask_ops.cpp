@@ -141,13 +141,9 @@ cv::Mat regionsEnclosedBy(const cv::Mat& binary, const cv::Mat& around) {
             auto& closed = enclosed[static_cast<std::size_t>(k)];
             if (k == 0 || !closed) continue;
             for (int v = y - 1; v <= y + 1 && closed; ++v)
-                for (int u = x - 1; u <= x + 1 && closed; ++u) {
-                    if (u < 0 || v < 0 || u >= regions.cols || v >= regions.rows) {
-                        closed = 0;
-                    } else if (regions.at<int>(v, u) != k && !around.at<std::uint8_t>(v, u)) {
-                        closed = 0;
-                    }
-                }
+                for (int u = x - 1; u <= x + 1 && closed; ++u)
+                    closed = u >= 0 && v >= 0 && u < regions.cols && v < regions.rows &&
+                             (regions.at<int>(v, u) == k || around.at<std::uint8_t>(v, u));
         }
     return regionsMarked(regions, enclosed);
 }
