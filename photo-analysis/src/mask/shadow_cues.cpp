@@ -222,6 +222,19 @@ cv::Mat strandDisc(int strandWidth) {
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(across, across));
 }
 
+namespace {
+
+// The pieces (8-connected) of `rest` that hold no pixel of `mask`.
+cv::Mat piecesWithout(const cv::Mat& rest, const cv::Mat& mask) {
+    cv::Mat pieces;
+    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
+    std::vector<char> alone = platform::regionsHolding(pieces, count, mask);
+    for (char& piece : alone) piece = !piece;
+    return platform::regionsMarked(pieces, alone);
+}
+
+}  // namespace
+
 cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::Mat& blend) {
     cv::Mat hued;
     cv::dilate(rest & cues.anotherHue(), hued, blend);
@@ -235,28 +248,10 @@ cv::Mat huedWithItsBlend(const ShadowCues& cues, const cv::Mat& rest, const cv::
         for (int x = 0; x < rest.cols; ++x)
             if (rest.at<std::uint8_t>(y, x) && !hued.at<std::uint8_t>(y, x) && cues.tintedShade(x, y))
                 dull.at<std::uint8_t>(y, x) = 255;
-    cv::Mat besideHue, wide, pieces;
+    cv::Mat besideHue;
     cv::dilate(hued, besideHue, cv::Mat());
-    cv::erode(dull, wide, blend);
-    const int count = cv::connectedComponents(dull, pieces, 8, CV_32S);
-    const std::vector<char> faces = platform::regionsHolding(pieces, count, wide);
-    std::vector<char> rims = platform::regionsHolding(pieces, count, besideHue);
-    for (std::size_t k = 0; k < rims.size(); ++k) rims[k] = rims[k] && !faces[k];
-    return hued | platform::regionsMarked(pieces, rims);
+    return hued | (blurAlone(dull, cv::Mat::zeros(dull.size(), CV_8U), blend) & ~piecesWithout(dull, besideHue));
 }
-
-namespace {
-
-// The pieces (8-connected) of `rest` that hold no pixel of `mask`.
-cv::Mat piecesWithout(const cv::Mat& rest, const cv::Mat& mask) {
-    cv::Mat pieces;
-    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
-    std::vector<char> alone = platform::regionsHolding(pieces, count, mask);
-    for (char& piece : alone) piece = !piece;
-    return platform::regionsMarked(pieces, alone);
-}
-
-}  // namespace
 
 cv::Mat blurAlone(const cv::Mat& rest, const cv::Mat& device, const cv::Mat& strand) {
     cv::Mat thick;
