@@ -1351,7 +1351,7 @@ TEST(ClosedOutline, WhereTheSubjectRunsOutOfThePhotoThePhotosEdgeClosesItsOutlin
     }
 }
 
-TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
+TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButMoreThanStaysOnlyOffAShadow) {
     // A light device with a darker rim on a 236 wall, and on its left a soft
     // shadow reaching `reach` pixels out, 10 levels deep where it meets it. The
     // subject holds the shadow and the device's left edge only.
@@ -1383,6 +1383,12 @@ TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButNeverMoreThanStays) {
     // the outline is no device's, and the subject stays as it is.
     const auto [wide, around] = shaded(60);
     EXPECT_FALSE(closedOutlineAround(workingOf(wide), around));
+    // Unless the subject is known to be nearly all the wall's shade: then it is
+    // a shadow larger than its device, as a lamp's or a fan's standing off the
+    // wall casts.
+    const auto found = closedOutlineAround(workingOf(wide), around, {}, {}, {}, SubjectStanding::mostlyShade);
+    ASSERT_TRUE(found);
+    EXPECT_GT(overlap(*found, region(wide.size(), device)), 0.85);
 }
 
 TEST(ClosedOutline, ASoftShadowRunningOutOfThePhotoGoesLikeAnyOther) {

@@ -406,8 +406,9 @@ struct OutlineOptions {
     // shade taken off...
     double leastKeptShare = 0.85;
     // ...and the shade taken off may not come to more than this share of what
-    // stays: a shadow is smaller than the device casting it, and more of the
-    // wall's colour, darker, than stays was the device itself, lit as the wall.
+    // stays: more of the wall's colour, darker, than stays was the device
+    // itself, lit as the wall. Not within a subject nearly all the wall's
+    // shade, which may be a shadow larger than its device.
     double largestShadeShare = 1.0;
     // ...nor grow past this many times its area: such an outline is the room's.
     double largestGrowth = 6.0;

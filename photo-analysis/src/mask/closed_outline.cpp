@@ -320,7 +320,10 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     // The soft shade taken off is no loss of the device.
     if ((!wholeDevice && !(after > tuning.leastKeptShare * (before - shade))) || after > tuning.largestGrowth * before)
         return none([&] { return "le sujet passerait à " + percent(after / before) + " de lui-même"; });
-    if (shade > tuning.largestShadeShare * after)
+    // Within a subject nearly all the wall's shade, the shade may well pass the
+    // device: it is a shadow larger than its device, as a lamp's or a fan's
+    // standing off the wall.
+    if (standing != SubjectStanding::mostlyShade && shade > tuning.largestShadeShare * after)
         return none([&] {
             return "l'ombre douce ôtée, " + traced(static_cast<int>(shade)) + " px, passe ce qui reste : l'appareil";
         });
