@@ -1391,23 +1391,46 @@ TEST(ClosedOutline, TakesOffTheSoftShadeBesideTheOutlineButMoreThanStaysOnlyOffA
     EXPECT_GT(overlap(*found, region(wide.size(), device)), 0.85);
 }
 
-TEST(ClosedOutline, ASoftShadowRunningOutOfThePhotoGoesLikeAnyOther) {
-    // Framed close, a light device with a darker rim casts a soft shadow down
-    // and to its left, 30 levels deep, that runs out of the photo: no cable
-    // leaving the frame, but the wall's soft shade fading into the wall.
-    const cv::Rect device(36, 10, 48, 48);
-    cv::Mat darkness = cv::Mat::zeros(72, 128, CV_32F);
-    darkness(cv::Rect(0, device.y + 8, device.x + 4, device.height - 4)).setTo(30);
-    cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), 4, 4, cv::BORDER_REPLICATE);
+// Framed close, a light device with a darker rim on a 236 wall, and on its
+// left a soft shadow 30 levels deep, blurred over `blur` pixels, running out of
+// the photo: the photo and its grey.
+std::pair<cv::Mat, cv::Mat> besideAShadowRunningOut(cv::Size size, const cv::Rect& device, int shortOfDevice,
+                                                    double blur) {
+    cv::Mat darkness = cv::Mat::zeros(size, CV_32F);
+    darkness(cv::Rect(0, device.y + 8, device.x + 4, device.height - 4 - shortOfDevice)).setTo(30);
+    cv::GaussianBlur(darkness, darkness, cv::Size(0, 0), blur, blur, cv::BORDER_REPLICATE);
     cv::Mat grey, rgb;
     cv::Mat(236 - darkness).convertTo(grey, CV_8U);
     cv::cvtColor(grey, rgb, cv::COLOR_GRAY2RGB);
     rgb(device).setTo(cv::Scalar::all(229));
     cv::rectangle(rgb, device, cv::Scalar::all(200));
+    return {rgb, grey};
+}
+
+TEST(ClosedOutline, ASoftShadowRunningOutOfThePhotoGoesLikeAnyOther) {
+    // No cable leaving the frame, but the wall's soft shade fading into the
+    // wall.
+    const cv::Rect device(36, 10, 48, 48);
+    const auto [rgb, grey] = besideAShadowRunningOut({128, 72}, device, 0, 4);
     cv::Mat subject = grey <= 232;
     subject(device).setTo(0);
     subject(cv::Rect(device.x, device.y, 4, device.height)).setTo(255);
     const auto grown = closedOutlineAround(workingOf(rgb), subject);
+    ASSERT_TRUE(grown);
+    EXPECT_GT(overlap(*grown, region(rgb.size(), device)), 0.85);
+}
+
+TEST(ClosedOutline, ASoftShadowRunningOnFromASureOneGoesThoughItsFadeIsLeftBehind) {
+    // A broad shadow: the peel took its fading rim off as surely a shadow, and
+    // the subject holds the rest, deep up to its edge, with no fade left in it
+    // to read.
+    const cv::Rect device(64, 16, 64, 64);
+    const auto [rgb, grey] = besideAShadowRunningOut({160, 96}, device, 12, 10);
+    cv::Mat subject = grey <= 218, sure = (grey <= 232) & ~subject;
+    subject(device).setTo(0);
+    subject(cv::Rect(device.x, device.y, 4, device.height)).setTo(255);
+    sure(cv::Rect(device.x, 0, rgb.cols - device.x, rgb.rows)).setTo(0);
+    const auto grown = closedOutlineAround(workingOf(rgb), subject, {}, {}, CastShadows{sure, {}});
     ASSERT_TRUE(grown);
     EXPECT_GT(overlap(*grown, region(rgb.size(), device)), 0.85);
 }

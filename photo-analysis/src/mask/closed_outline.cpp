@@ -192,14 +192,28 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
                          cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * sliver + 1, 2 * sliver + 1)));
         return opened;
     };
+    // The shadows surely no device, at the refining size.
+    const auto atFineSize = [&](const cv::Mat& shadows) {
+        cv::Mat scaled = cv::Mat::zeros(given.size(), CV_8U);
+        if (!shadows.empty()) cv::resize(shadows, scaled, given.size(), 0, 0, cv::INTER_NEAREST);
+        return scaled;
+    };
+    const cv::Mat core = atFineSize(cast.core), fringe = atFineSize(cast.fringe);
     // What the subject holds outside the outline, thicker than a sliver and
-    // not the wall's soft shade.
+    // not the wall's soft shade. Of that shade, what is surely a shadow: what
+    // fades into the wall, and what runs on from a shadow surely no device,
+    // though its fade cannot be read (framed close, the wall beside it may be
+    // the same shadow, deeper).
     double shade = 0;
-    cv::Mat fadingShade;
+    cv::Mat shadowShade;
     const auto keptOutside = [&] {
         const cv::Mat rest = withoutSlivers(given & ~reach);
-        cv::Mat kept = withoutSoftShade(fine, rest, given, edges, reach, options.softShade, sink, &fadingShade);
+        cv::Mat kept = withoutSoftShade(fine, rest, given, edges, reach, options.softShade, sink, &shadowShade);
         shade = cv::countNonZero(rest & ~kept);
+        cv::Mat sure, pieces;
+        cv::dilate(core | fringe, sure, slack);
+        const int count = cv::connectedComponents(rest & ~kept, pieces, 8, CV_32S);
+        shadowShade |= regionsMarked(pieces, regionsHolding(pieces, count, sure));
         cv::dilate(kept, kept, slack);
         return cv::Mat(kept & given);
     };
@@ -216,9 +230,10 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     cv::dilate(alongOutline, alongOutline, clear);
     const int outsideCount = cv::connectedComponents(given & ~alongOutline, outsidePieces, 8, CV_32S);
     const std::vector<char> runningOut = regionsHolding(outsidePieces, outsideCount, frame);
-    // A piece running out of the photo that is mostly a soft shadow fading
-    // into the wall is a shadow running out of it, not the device (a cable of
-    // the wall's shade leaving the frame steps off the wall at its edge).
+    // A piece running out of the photo that is mostly a soft shadow, fading
+    // into the wall or running on from a sure one, is a shadow running out of
+    // it, not the device (a cable of the wall's shade leaving the frame steps
+    // off the wall at its edge, and no shadow leads into it).
     const auto runsOutBut = [&](const cv::Mat& shadow) {
         std::vector<char> device = runningOut;
         if (!shadow.empty()) {
@@ -255,7 +270,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         // below, however much of it the outline holds.
         if (trace) trace("  contour fermé : il tient la plus grande part, le reste sans ses ombres douces");
         const cv::Mat kept = keptOutside();
-        runsOut = runsOutBut(fadingShade);
+        runsOut = runsOutBut(shadowShade);
         grown = largestFilled(outline | kept | runsOut | sideOfAnotherHue(fine, outline, options.hueSide, sink));
     } else if (outlineWithinHull()) {
         // The subject hugs the outline from outside: a light device on a wall
@@ -281,18 +296,12 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
             });
         if (trace) trace("  contour fermé : il ajoute " + percent(addedArea / before) + " du sujet");
         const cv::Mat kept = keptOutside();
-        runsOut = runsOutBut(fadingShade);
+        runsOut = runsOutBut(shadowShade);
         grown = largestFilled(outline | added | kept | runsOut);
     }
     // A shadow lies outside the device, however sharp the edges it adds to the
     // outline; its faint fringe only away from the subject's own edge.
-    const auto atFineSize = [&](const cv::Mat& shadows) {
-        cv::Mat fine = cv::Mat::zeros(given.size(), CV_8U);
-        if (!shadows.empty()) cv::resize(shadows, fine, given.size(), 0, 0, cv::INTER_NEAREST);
-        return fine;
-    };
-    if (const cv::Mat core = atFineSize(cast.core), fringe = atFineSize(cast.fringe);
-        cv::countNonZero(core | fringe) > 0) {
+    if (cv::countNonZero(core | fringe) > 0) {
         cv::Mat near;
         cv::dilate(given, near, slack);
         cv::Mat off = grown & (core | (fringe & ~near));
