@@ -217,6 +217,30 @@ TEST(HandheldColourSweep, AVividDeviceFramedCloseKeepsNoneOfAShadowRunningOffThe
         expectWholeFramedClose(oneOf(device, silhouette, wall, seed, yaw));
 }
 
+// Lit low from a side, a device's shadows run along the wall; lit from below,
+// they rise above it. Nothing tells a shadow by the way it falls: devices of
+// every colour and shape are cut out as when lit from above.
+TEST(HandheldColourSweep, LitFromASideOrFromBelowNoDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
+    using handheld_photos::Device;
+    using handheld_photos::Light;
+    constexpr Device colours[] = {Device::red,       Device::light, Device::orange,   Device::dark, Device::yellow,
+                                  Device::pureWhite, Device::green, Device::paleGrey, Device::blue, Device::midGrey};
+    constexpr Wall walls[] = {Wall::white,     Wall::lightGreyPaint, Wall::beige,   Wall::sageGreen,
+                              Wall::bluePaint, Wall::ownHue,         Wall::coloured};
+    constexpr Silhouette silhouettes[] = {Silhouette::plate, Silhouette::disc, Silhouette::lBracket, Silhouette::tValve,
+                                          Silhouette::lamp,  Silhouette::plug, Silhouette::fan};
+    std::vector<Shot> shots;
+    for (unsigned k = 0; k < 14; ++k) {
+        Shot shot = oneOf(colours[k % 10], silhouettes[k % 7], walls[(3 * k) % 7], 61001 + 37 * k,
+                          (k % 2 == 0 ? 1 : -1) * 4.0 * static_cast<double>(k % 9));
+        shot.light = k < 7 ? Light::fromASide : Light::fromBelow;
+        shots.push_back(shot);
+    }
+    const Tally tally = judge("lit otherwise", shots);
+    EXPECT_EQ(tally.refused, 0);
+    EXPECT_GE(tally.whole, 0.7 * tally.shots);
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "handheld_scene.hpp"
 #include "icon_geometry/vector.hpp"
 
 namespace handheld_photos::internal {
@@ -137,6 +138,21 @@ struct Sample {
     cv::Vec3d colour;
     std::uint8_t surface = 0;
 };
+
+// The way to the broad light, from a draw made as for a light above the wall:
+// `across` the wall and `up` it (negative upwards). Kept as drawn, brought low
+// at the side it was drawn on, or turned to come from below.
+inline Vector3 towardsLight(const Shot& shot, double across, double up) {
+    switch (shot.light) {
+        case Light::fromASide:
+            return Vector3{across + std::copysign(0.5, across), 0.25 * up, -1}.normalized();
+        case Light::fromBelow:
+            return Vector3{across, -up, -1}.normalized();
+        case Light::fromAbove:
+            break;
+    }
+    return Vector3{across, up, -1}.normalized();
+}
 
 // The scene as the lens forms it: linear colour and the device's coverage.
 struct Film {

@@ -207,8 +207,10 @@ Setup setUp(const Shot& shot) {
     camera.toDevice = camera.rotation.t();
     camera.eye = camera.toDevice * (camera.translation * -1);
 
-    // One broad light from above and to a side, and the room's light besides.
-    s.toLight = Vector3{random.uniform(-0.6, 0.6), random.uniform(-0.8, -0.25), -1}.normalized();
+    // One broad light, from above and to a side unless the shot puts it
+    // elsewhere, and the room's light besides.
+    const double across = random.uniform(-0.6, 0.6), up = random.uniform(-0.8, -0.25);
+    s.toLight = towardsLight(shot, across, up);
     s.ambient = random.uniform(0.35, 0.55);
     s.shadowStrength = random.uniform(0.25, 0.5);
     s.shadowOffset = {-s.toLight.x / -s.toLight.z * s.depth, -s.toLight.y / -s.toLight.z * s.depth};
@@ -366,6 +368,8 @@ std::string describe(const Shot& shot) {
     if (shot.orientation != 1) name += ", exif " + std::to_string(shot.orientation);
     if (shot.rim != Rim::none) name += shot.rim == Rim::lighter ? ", lighter rim" : ", darker rim";
     if (shot.contactShadow && shot.backdrop == Backdrop::flatWhite) name += ", contact shadow";
+    if (shot.backdrop == Backdrop::wall && shot.light != Light::fromAbove)
+        name += shot.light == Light::fromASide ? ", lit from a side" : ", lit from below";
     return name;
 }
 

@@ -86,6 +86,12 @@ enum class Backdrop { wall, flatWhite, transparency };
 // A chamfer along the outline that catches the light, or turns from it.
 enum class Rim { none, lighter, darker };
 
+// Where the broad light stands: above and to a side, as a ceiling light or a
+// window high up; low at a side, as a window beside the wall, so that shadows
+// run along it; or below, as a desk lamp under a wall device, so that shadows
+// rise.
+enum class Light { fromAbove, fromASide, fromBelow };
+
 struct Shot {
     Device device = Device::light;
     Wall wall = Wall::white;
@@ -113,6 +119,8 @@ struct Shot {
     // A normal lens, the focal length 1.2 × the photo's longer side, with the
     // face 38 to 55 % of the photo's height; otherwise a phone's own lens.
     bool normalLens = false;
+    // Where the light comes from; on a wall only.
+    Light light = Light::fromAbove;
     // The face printed as a rocker switch: two tall buttons, an LED dot near the
     // top edge and "ECO" near the bottom, on plastic at about 236; otherwise a
     // reading, a ring, a line and the bars of a signal.
@@ -121,9 +129,10 @@ struct Shot {
 
 // "light on graded wall, yaw 35, q 80", with the orientation and "portrait"
 // when they apply; a silhouette other than the box, another backdrop, a rim,
-// PNG and a contact shadow are named too: "red lamp on sage green wall, yaw 30,
-// q 85, lighter rim", "pure white bulb on flat white, yaw 0, png, contact
-// shadow".
+// PNG, a contact shadow and a light not from above are named too: "red lamp on
+// sage green wall, yaw 30, q 85, lighter rim", "pure white bulb on flat white,
+// yaw 0, png, contact shadow", "blue fan on beige wall, yaw 12, q 85, lit from
+// below".
 std::string describe(const Shot& shot);
 
 struct HandheldPhoto {

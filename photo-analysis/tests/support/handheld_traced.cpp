@@ -111,11 +111,11 @@ Scene setUp(const Shot& shot) {
     const double mmPerPixel = distance / camera.focal;
     s.model = buildModel(shot, plastic, {mmPerPixel, {s.width / 2 * mmPerPixel, s.height / 2 * mmPerPixel}}, shapes);
 
-    // One light from above and to a side; in a studio a softer one and more of
-    // the room's.
+    // One light from above and to a side (on a wall, elsewhere if the shot puts
+    // it there); in a studio a softer one and more of the room's.
     const double side = random.sign();
     const double lx = random.uniform(0.25, 0.7), ly = random.uniform(-0.85, -0.3);
-    s.toLight = Vector3{side * lx, s.product ? ly - 0.1 : ly, -1}.normalized();
+    s.toLight = s.product ? Vector3{side * lx, ly - 0.1, -1}.normalized() : towardsLight(shot, side * lx, ly);
     s.ambient = s.product ? random.uniform(0.55, 0.7) : random.uniform(0.35, 0.55);
     s.shadowStrength = random.uniform(0.3, 0.5);
     s.softness = random.uniform(4, 8);
