@@ -210,10 +210,9 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         const cv::Mat rest = withoutSlivers(given & ~reach);
         cv::Mat kept = withoutSoftShade(fine, rest, given, edges, reach, options.softShade, sink, &shadowShade);
         shade = cv::countNonZero(rest & ~kept);
-        cv::Mat sure, pieces;
+        cv::Mat sure;
         cv::dilate(core | fringe, sure, slack);
-        const int count = cv::connectedComponents(rest & ~kept, pieces, 8, CV_32S);
-        shadowShade |= regionsMarked(pieces, regionsHolding(pieces, count, sure));
+        shadowShade |= platform::regionsHoldingEnough(rest & ~kept, sure, 1, 0.0);
         cv::dilate(kept, kept, slack);
         return cv::Mat(kept & given);
     };

@@ -226,11 +226,7 @@ namespace {
 
 // The pieces (8-connected) of `rest` that hold no pixel of `mask`.
 cv::Mat piecesWithout(const cv::Mat& rest, const cv::Mat& mask) {
-    cv::Mat pieces;
-    const int count = cv::connectedComponents(rest, pieces, 8, CV_32S);
-    std::vector<char> alone = platform::regionsHolding(pieces, count, mask);
-    for (char& piece : alone) piece = !piece;
-    return platform::regionsMarked(pieces, alone);
+    return rest & ~platform::regionsHoldingEnough(rest, mask, 1, 0.0);
 }
 
 }  // namespace
