@@ -1156,6 +1156,12 @@ TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
     // A side lost whole between two edges running down side by side, 24 apart.
     const cv::Mat side = bridged({{{18, 5}, {18, 40}}, {{42, 5}, {42, 40}}}, noBody);
     EXPECT_GT(side.at<uchar>(40, 30), 0);
+    // The same two edges run up to within a pixel of a third, as a print's or
+    // a part's lines run up to the outline: sealing joins their ends there, and
+    // no side is drawn between them; their lower ends still close a side.
+    const cv::Mat ledge = bridged({{{5, 10}, {55, 10}}, {{18, 12}, {18, 40}}, {{42, 12}, {42, 40}}}, noBody);
+    EXPECT_EQ(ledge.at<uchar>(12, 30), 0);
+    EXPECT_GT(ledge.at<uchar>(40, 30), 0);
     // The loose ends of a texture's edges are left as they are.
     std::vector<std::pair<cv::Point, cv::Point>> dashes;
     for (int y = 2; y < 58; y += 3)

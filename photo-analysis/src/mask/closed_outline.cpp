@@ -143,8 +143,8 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     const cv::Mat hull = shrunk(givenHull);
     bridgeGaps(edges, body, hull, tuning.gapShare * longer, tuning.straightGapShare * longer,
                tuning.sideGapShare * longer, options.bridges, sink);
-    // Sealed: a gap of a pixel in an outline is still an outline.
-    cv::dilate(edges, edges, cv::Mat());
+    // Sealed: an outline broken by a gap of a pixel or two is still an outline.
+    cv::dilate(edges, edges, cv::Mat(), {-1, -1}, options.bridges.sealing);
     // Where the subject runs out of the photo (a cable leaving the frame) the
     // photo's edge is the device's outline: the wall reaches in there no more
     // than along its other edges.

@@ -1,5 +1,6 @@
 #include "mask/edge_bridging.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,41 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
     struct End {
         cv::Point at;
         cv::Point2d heading;  // unit, the way the edge runs out
+        // Another edge lies within the sealing's reach: the end is joined
+        // there once sealed, a line of a print or of a part run up to the
+        // outline.
+        bool met;
+    };
+    // Whether an edge pixel within `sealedReach` of (x, y) is not reached
+    // from it through edge pixels within that window.
+    const int sealedReach = 2 * options.sealing + 1, window = 2 * sealedReach + 1;
+    std::vector<char> reached(static_cast<std::size_t>(window * window));
+    std::vector<cv::Point> stack;
+    const auto meetsAnotherEdge = [&](int x, int y) {
+        const auto edgeAt = [&](int u, int v) {
+            const int X = x + u - sealedReach, Y = y + v - sealedReach;
+            return X >= 0 && Y >= 0 && X < edges.cols && Y < edges.rows && edges.at<std::uint8_t>(Y, X) != 0;
+        };
+        std::fill(reached.begin(), reached.end(), 0);
+        reached[static_cast<std::size_t>(sealedReach * window + sealedReach)] = 1;
+        stack.assign(1, {sealedReach, sealedReach});
+        while (!stack.empty()) {
+            const cv::Point p = stack.back();
+            stack.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int u = p.x + dx, v = p.y + dy;
+                    if (u < 0 || v < 0 || u >= window || v >= window) continue;
+                    char& seen = reached[static_cast<std::size_t>(v * window + u)];
+                    if (seen || !edgeAt(u, v)) continue;
+                    seen = 1;
+                    stack.push_back({u, v});
+                }
+        }
+        for (int v = 0; v < window; ++v)
+            for (int u = 0; u < window; ++u)
+                if (edgeAt(u, v) && !reached[static_cast<std::size_t>(v * window + u)]) return true;
+        return false;
     };
     std::vector<End> ends;
     for (int y = 1; y + 1 < edges.rows; ++y) {
@@ -47,7 +83,7 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
             cv::Point2d heading = cv::Point2d(x, y) - behind * (1.0 / count);
             const double length = std::hypot(heading.x, heading.y);
             heading = length > 0 ? heading * (1.0 / length) : cv::Point2d(0, 0);
-            ends.push_back({{x, y}, heading});
+            ends.push_back({{x, y}, heading, meetsAnotherEdge(x, y)});
         }
     }
     if (ends.size() > options.mostLooseEnds) {
@@ -88,15 +124,16 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
     }
     // A rounded corner lost in the wall's shade: two ends left over whose
     // edges, run on, cross ahead of both within the straight reach are joined
-    // through that corner.
+    // through that corner. Here and across a side, an end that meets another
+    // edge is left as it is: nothing is missing beyond it.
     const double bent = std::sin(options.leastCornerAngle);
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        if (linked[i]) continue;
+        if (linked[i] || ends[i].met) continue;
         double best = std::numeric_limits<double>::max();
         std::size_t partner = i;
         cv::Point corner;
         for (std::size_t j = 0; j < ends.size(); ++j) {
-            if (j == i || linked[j]) continue;
+            if (j == i || linked[j] || ends[j].met) continue;
             const cv::Point2d a(ends[i].at), b(ends[j].at), u = ends[i].heading, v = ends[j].heading;
             const double turn = u.cross(v);
             if (std::abs(turn) < bent) continue;
@@ -121,11 +158,11 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
     // run the same way, side by side, are joined straight across.
     const double parallel = std::cos(options.sideTurn), across = std::sin(options.sideAngle);
     for (std::size_t i = 0; i < ends.size(); ++i) {
-        if (linked[i]) continue;
+        if (linked[i] || ends[i].met) continue;
         double best = std::numeric_limits<double>::max();
         std::size_t partner = i;
         for (std::size_t j = 0; j < ends.size(); ++j) {
-            if (j == i || linked[j]) continue;
+            if (j == i || linked[j] || ends[j].met) continue;
             const cv::Point2d d = cv::Point2d(ends[j].at - ends[i].at);
             const double distance = std::hypot(d.x, d.y);
             if (distance <= 2 || distance > sideReach || distance >= best) continue;

@@ -12,8 +12,9 @@ namespace photo_analysis::cut_out {
 // two edges run on towards each other: one straight edge broken where face
 // and wall meet in the same shade. Ends left over are joined through the
 // corner where their edges, run on, would meet, or across a side up to
-// `sideReach` pixels long where their edges run the same way side by side.
-// None but the nearest joins is drawn across `body`, the subject's inside:
+// `sideReach` pixels long where their edges run the same way side by side;
+// not an end within the sealing's reach of another edge, which is joined
+// there. None but the nearest joins is drawn across `body`, the subject's inside:
 // an outline broken in the wall's shade runs round the subject, and two
 // edges that only line up across it (a round head's rim and a line under
 // its foot) are not one. A corner is drawn only where it stands out of
