@@ -1024,6 +1024,19 @@ TEST(ProductShadows, AShadowOnTheBackgroundGoesAndTheDevicesShadedSideStays) {
     }
 }
 
+TEST(ProductShot, ADeviceFramedTightMayFillAllButTheBackgroundAlongTheBorder) {
+    // A maker's photo cropped close: the device fills 92 % of it, a white one
+    // drawn by its grey rim as well as a dark one.
+    const cv::Rect device(6, 5, 308, 230);
+    for (const cv::Scalar& face : {cv::Scalar(40, 45, 50), cv::Scalar::all(255)}) {
+        cv::Mat rgb = image(320, 240, cv::Scalar::all(255), {{device, face}});
+        if (face[0] == 255) cv::rectangle(rgb, device, cv::Scalar::all(200), 1);
+        const SubjectMask mask = run(photoOf(rgb), CutOutOptions{}, Segmentation::grabCut);
+        EXPECT_EQ(mask.boundingBox(), (icon_geometry::Rect{6, 5, 308, 230})) << face;
+        EXPECT_GE(mask.coverageAt(160, 120), SubjectMask::insideThreshold) << face;
+    }
+}
+
 TEST(SeededCut, GrabCutFromTheFieldsSubjectFindsTheDevice) {
     const cv::Rect device(12, 9, 16, 12);
     const cv::Mat rgb = image(40, 30, lightWall, {{device, cv::Scalar(90, 100, 120)}});

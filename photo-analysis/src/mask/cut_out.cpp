@@ -206,8 +206,12 @@ std::optional<SubjectMask> productRoute(const Photo& photo, const WallModel& wal
     try {
         SubjectMask mask = finishedMask(productSubject(photo, options.productShot, options.weighing, sink));
         const cv::Mat subject = workingSubject(wall, mask.coverage, mask.width, mask.height);
+        // The border is the background here, flat by what a product shot is:
+        // a device framed tight may fill all the rest, with no wall to leave.
+        GateOptions gate = options.gate;
+        gate.maximumShare = 1.0;
         if (subject.empty() || cv::countNonZero(subject) == 0 ||
-            !plausibleSubject(wall.working.small, subject, subject, options.gate, sink))
+            !plausibleSubject(wall.working.small, subject, subject, gate, sink))
             return std::nullopt;
         return withoutBackgroundShadows(photo, wall, std::move(mask), subject, options, sink);
     } catch (const PhotoAnalysisError&) {
