@@ -241,6 +241,29 @@ TEST(HandheldColourSweep, LitFromASideOrFromBelowNoDeviceIsRefusedAndSevenInTenA
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }
 
+// The phone's flash, just above the lens: a crisp, deep shadow peeks out
+// below and beside each part, thin along an arm, broad under a part standing
+// off the wall.
+TEST(HandheldColourSweep, LitByTheFlashNoDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
+    using handheld_photos::Device;
+    constexpr Device colours[] = {Device::blue, Device::midGrey, Device::yellow,    Device::light,  Device::red,
+                                  Device::dark, Device::green,   Device::pureWhite, Device::orange, Device::paleGrey};
+    constexpr Wall walls[] = {Wall::beige,     Wall::white,  Wall::sageGreen, Wall::lightGreyPaint,
+                              Wall::bluePaint, Wall::ownHue, Wall::coloured};
+    constexpr Silhouette silhouettes[] = {Silhouette::lamp, Silhouette::plate,  Silhouette::fan,     Silhouette::disc,
+                                          Silhouette::plug, Silhouette::tValve, Silhouette::lBracket};
+    std::vector<Shot> shots;
+    for (unsigned k = 0; k < 14; ++k) {
+        Shot shot = oneOf(colours[k % 10], silhouettes[k % 7], walls[(2 * k) % 7], 71003 + 41 * k,
+                          (k % 2 == 0 ? -1 : 1) * 3.5 * static_cast<double>(k % 10));
+        shot.light = handheld_photos::Light::flash;
+        shots.push_back(shot);
+    }
+    const Tally tally = judge("flash", shots);
+    EXPECT_EQ(tally.refused, 0);
+    EXPECT_GE(tally.whole, 0.7 * tally.shots);
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

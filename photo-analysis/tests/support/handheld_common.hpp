@@ -141,9 +141,12 @@ struct Sample {
 
 // The way to the broad light, from a draw made as for a light above the wall:
 // `across` the wall and `up` it (negative upwards). Kept as drawn, brought low
-// at the side it was drawn on, or turned to come from below.
-inline Vector3 towardsLight(const Shot& shot, double across, double up) {
+// at the side it was drawn on, or turned to come from below; a flash stands
+// just above the lens at `eye`, seen from the device.
+inline Vector3 towardsLight(const Shot& shot, double across, double up, Vector3 eye) {
     switch (shot.light) {
+        case Light::flash:
+            return (eye + Vector3{0, -0.05 * eye.length(), 0}).normalized();
         case Light::fromASide:
             return Vector3{across + std::copysign(0.5, across), 0.25 * up, -1}.normalized();
         case Light::fromBelow:

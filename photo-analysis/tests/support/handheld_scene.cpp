@@ -210,9 +210,11 @@ Setup setUp(const Shot& shot) {
     // One broad light, from above and to a side unless the shot puts it
     // elsewhere, and the room's light besides.
     const double across = random.uniform(-0.6, 0.6), up = random.uniform(-0.8, -0.25);
-    s.toLight = towardsLight(shot, across, up);
+    s.toLight = towardsLight(shot, across, up, camera.eye);
     s.ambient = random.uniform(0.35, 0.55);
     s.shadowStrength = random.uniform(0.25, 0.5);
+    // A flash outshines the room: its shadow is the deeper.
+    if (shot.light == Light::flash) s.shadowStrength += 0.25;
     s.shadowOffset = {-s.toLight.x / -s.toLight.z * s.depth, -s.toLight.y / -s.toLight.z * s.depth};
     s.shadowReach = std::hypot(s.shadowOffset.x, s.shadowOffset.y);
     s.penumbra = 2 + 0.6 * s.shadowReach;
@@ -369,7 +371,9 @@ std::string describe(const Shot& shot) {
     if (shot.rim != Rim::none) name += shot.rim == Rim::lighter ? ", lighter rim" : ", darker rim";
     if (shot.contactShadow && shot.backdrop == Backdrop::flatWhite) name += ", contact shadow";
     if (shot.backdrop == Backdrop::wall && shot.light != Light::fromAbove)
-        name += shot.light == Light::fromASide ? ", lit from a side" : ", lit from below";
+        name += shot.light == Light::fromASide   ? ", lit from a side"
+                : shot.light == Light::fromBelow ? ", lit from below"
+                                                 : ", lit by a flash";
     return name;
 }
 

@@ -89,8 +89,9 @@ enum class Rim { none, lighter, darker };
 // Where the broad light stands: above and to a side, as a ceiling light or a
 // window high up; low at a side, as a window beside the wall, so that shadows
 // run along it; or below, as a desk lamp under a wall device, so that shadows
-// rise.
-enum class Light { fromAbove, fromASide, fromBelow };
+// rise. Or the phone's own flash: a small light just above the lens, whose
+// shadow is crisp and deep and hugs the device's outline.
+enum class Light { fromAbove, fromASide, fromBelow, flash };
 
 struct Shot {
     Device device = Device::light;

@@ -115,10 +115,16 @@ Scene setUp(const Shot& shot) {
     // it there); in a studio a softer one and more of the room's.
     const double side = random.sign();
     const double lx = random.uniform(0.25, 0.7), ly = random.uniform(-0.85, -0.3);
-    s.toLight = s.product ? Vector3{side * lx, ly - 0.1, -1}.normalized() : towardsLight(shot, side * lx, ly);
+    s.toLight =
+        s.product ? Vector3{side * lx, ly - 0.1, -1}.normalized() : towardsLight(shot, side * lx, ly, camera.eye);
     s.ambient = s.product ? random.uniform(0.55, 0.7) : random.uniform(0.35, 0.55);
     s.shadowStrength = random.uniform(0.3, 0.5);
     s.softness = random.uniform(4, 8);
+    // A flash is small and outshines the room: its shadow is crisp and deep.
+    if (!s.product && shot.light == Light::flash) {
+        s.shadowStrength += 0.25;
+        s.softness *= 8;
+    }
     s.shadeSlope = paperWhite ? 0 : random.uniform(0.03, 0.09);
     s.shadeMiddle = (s.model.low.y + s.model.high.y) / 2;
     s.shadeHalf = std::max((s.model.high.y - s.model.low.y) / 2, 1.0);
