@@ -324,8 +324,8 @@ struct BridgeOptions {
     double sideTurn = 45.0 * std::numbers::pi / 180;
     // ...their ends side by side within this one: a side lost whole between them.
     double sideAngle = 30.0 * std::numbers::pi / 180;
-    // Once bridged, the edges grow by this many pixels, so that a gap of twice
-    // as many is sealed: an end that near another edge is joined to it.
+    // Once bridged, the edges grow by this many pixels, sealing gaps of up to
+    // twice as many: an end that close to another edge is joined to it there.
     int sealing = 1;
 };
 
