@@ -1,6 +1,5 @@
 #include "mask/edge_bridging.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,34 +26,14 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
     };
     // Whether an edge pixel within `sealedReach` of (x, y) is not reached
     // from it through edge pixels within that window.
-    const int sealedReach = 2 * options.sealing + 1, window = 2 * sealedReach + 1;
-    std::vector<char> reached(static_cast<std::size_t>(window * window));
-    std::vector<cv::Point> stack;
+    const int sealedReach = 2 * options.sealing + 1;
     const auto meetsAnotherEdge = [&](int x, int y) {
-        const auto edgeAt = [&](int u, int v) {
-            const int X = x + u - sealedReach, Y = y + v - sealedReach;
-            return X >= 0 && Y >= 0 && X < edges.cols && Y < edges.rows && edges.at<std::uint8_t>(Y, X) != 0;
-        };
-        std::fill(reached.begin(), reached.end(), 0);
-        reached[static_cast<std::size_t>(sealedReach * window + sealedReach)] = 1;
-        stack.assign(1, {sealedReach, sealedReach});
-        while (!stack.empty()) {
-            const cv::Point p = stack.back();
-            stack.pop_back();
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int u = p.x + dx, v = p.y + dy;
-                    if (u < 0 || v < 0 || u >= window || v >= window) continue;
-                    char& seen = reached[static_cast<std::size_t>(v * window + u)];
-                    if (seen || !edgeAt(u, v)) continue;
-                    seen = 1;
-                    stack.push_back({u, v});
-                }
-        }
-        for (int v = 0; v < window; ++v)
-            for (int u = 0; u < window; ++u)
-                if (edgeAt(u, v) && !reached[static_cast<std::size_t>(v * window + u)]) return true;
-        return false;
+        const cv::Rect window = cv::Rect(x - sealedReach, y - sealedReach, 2 * sealedReach + 1, 2 * sealedReach + 1) &
+                                cv::Rect(0, 0, edges.cols, edges.rows);
+        cv::Mat near = edges(window).clone();
+        cv::floodFill(near, cv::Point(x - window.x, y - window.y), cv::Scalar(0), nullptr, cv::Scalar(), cv::Scalar(),
+                      8);
+        return cv::countNonZero(near) > 0;
     };
     std::vector<End> ends;
     for (int y = 1; y + 1 < edges.rows; ++y) {
