@@ -913,6 +913,43 @@ TEST(ShadowCues, EdgesWithNoFaceBeyondThemAreNoDevice) {
     EXPECT_EQ(cv::countNonZero(edges & (outline | face)), 0);
 }
 
+// An arm twelve pixels wide, blurred by the optics, and beside it a band the
+// subject took along, up to eight pixels wide: the arm's crisp shadow, or the
+// arm's own side turned from the light. Devices of every colour on walls of
+// every paint, where the device's colour stands off the wall's shades.
+TEST(ShadowCues, AlongTheOutlineTheShadowBesideAPartIsTheWallsAndThePartsOwnShadeIsNot) {
+    const cv::Size size(80, 60);
+    const cv::Rect arm(30, 5, 12, 50);
+    const std::vector<cv::Scalar> devices{{225, 110, 40}, {40, 150, 70}, {40, 80, 190}, {200, 30, 35}, {230, 200, 40}};
+    const std::vector<cv::Scalar> walls{cv::Scalar::all(236), {222, 208, 178}, {190, 205, 180}, {150, 170, 210}};
+    for (const cv::Scalar& wall : walls)
+        for (const cv::Scalar& device : devices)
+            for (const int width : {2, 5, 8}) {
+                const cv::Rect band(42, 5, width, 50);
+                const cv::Mat subject = region(size, arm | band);
+                const auto judged = [&](cv::Scalar beside) {
+                    cv::Mat rgb = image(size.width, size.height, wall, {{arm, device}, {band, beside}});
+                    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.0);
+                    return wallAlongOutline(rgb, subject, EdgeMixOptions{}, ShadowOptions{});
+                };
+                const auto scene = ::testing::Message() << device << " on " << wall << ", " << width << " px";
+                // Of the shadow, all but the column the blur mixed with the arm.
+                const cv::Mat shadow = judged(wall * 0.6);
+                const cv::Rect clear(43, 12, width - 1, 36);
+                EXPECT_EQ(cv::countNonZero(shadow(clear)), clear.area()) << "the shadow beside " << scene;
+                EXPECT_EQ(cv::countNonZero(shadow(arm)), 0) << "the arm beside its shadow, " << scene;
+                EXPECT_EQ(cv::countNonZero(judged(device * 0.45)(cv::Rect(30, 12, 12 + width, 36))), 0)
+                    << "the arm's side in shade, " << scene;
+            }
+    // A grey arm is the wall in some light as its shadow is: nothing is told.
+    const cv::Rect band(42, 5, 5, 50);
+    cv::Mat rgb = image(size.width, size.height, cv::Scalar::all(236),
+                        {{arm, cv::Scalar::all(110)}, {band, cv::Scalar::all(142)}});
+    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.0);
+    const cv::Mat judged = wallAlongOutline(rgb, region(size, arm | band), EdgeMixOptions{}, ShadowOptions{});
+    EXPECT_EQ(cv::countNonZero(judged), 0);
+}
+
 TEST(LargestRegion, APieceIsEnclosedOnlyWhenAllAroundItIsTheEnclosingMask) {
     const cv::Size size(120, 80);
     const cv::Mat shade = region(size, {10, 10, 60, 60});
@@ -1266,8 +1303,9 @@ TEST(ClosedOutline, AShadowsFaintFringeStaysOffSaveAlongTheDevicesEdge) {
     // the outline holds both. The shadow's fringe taken off it stays off but
     // for a pixel or two along the device, where its edge blends.
     const cv::Rect device(14, 10, 16, 28), closedIn(30, 10, 20, 28);
-    cv::Mat rgb = image(64, 48, cv::Scalar::all(236), {{device, cv::Scalar(200, 30, 35)}});
+    cv::Mat rgb = image(64, 48, cv::Scalar::all(236), {});
     cv::rectangle(rgb, cv::Rect(14, 10, 36, 28), cv::Scalar::all(170));
+    rgb(device).setTo(cv::Scalar(200, 30, 35));
     const cv::Mat subject = region(rgb.size(), device);
     const auto unaware = closedOutlineAround(workingOf(rgb), subject);
     ASSERT_TRUE(unaware);
@@ -1331,6 +1369,19 @@ TEST(ClosedOutline, WhereItClosesAroundTheShadowTheSubjectsEdgeHoldsBesideADevic
         const cv::Rect inner(blend.x, blend.y + 2, blend.width, blend.height - 4);
         EXPECT_EQ(cv::countNonZero((*grown)(inner)), goes ? 0 : inner.area()) << colour;
     }
+}
+
+TEST(ClosedOutline, AFlashsCrispShadowUnderAPartComesOffThoughTheSubjectHeldIt) {
+    // A blue device and, under it, its shadow six pixels deep, crisp as a
+    // flash casts it: the subject holds both, and so does the outline.
+    const cv::Rect device(24, 18, 36, 32), shadow(24, 50, 36, 6);
+    const cv::Scalar wall(222, 208, 178);
+    cv::Mat rgb = image(96, 72, wall, {{device, cv::Scalar(40, 80, 190)}, {shadow, wall * 0.6}});
+    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.0);
+    const auto grown = closedOutlineAround(workingOf(rgb), region(rgb.size(), device | shadow));
+    ASSERT_TRUE(grown);
+    EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area());
+    EXPECT_LE(cv::countNonZero((*grown)(shadow)), shadow.width);
 }
 
 TEST(ClosedOutline, ACableRunningOutOfThePhotoStaysHoweverThin) {

@@ -329,6 +329,29 @@ struct BridgeOptions {
     int sealing = 1;
 };
 
+// What along a closed outline is the wall's: the blur's blend of device and
+// wall, and a crisp shadow too thin for the working size.
+struct EdgeMixOptions {
+    // How deep along the outline pixels are judged, at the refining size: a
+    // flash's shadow under a part standing off the wall is as broad.
+    int ring = 8;
+    // The wall's colour is read this far outside the outline and more...
+    int gap = 4;
+    // ...within `ring` and twice this many pixels of each pixel; the
+    // device's, from its own colour, within `ring` and this many.
+    int window = 5;
+    // A pixel the device covers less than this share of, sending less than
+    // this share of its light, is the wall's: a rim of the device turned
+    // from the light sends little light, but all of it the device's colour.
+    double leastShare = 0.3;
+    // The device's own colour stands off every shade of the wall by this many
+    // levels.
+    double leastOff = 40;
+    // A pixel further than this share of its light from every mix of the
+    // two is of neither.
+    double mostLeft = 0.15;
+};
+
 // The soft shade beside an outline that holds most of the subject.
 struct SoftShadeOptions {
     // A piece is edged when this share of its rim against the wall...
@@ -499,6 +522,7 @@ struct CutOutOptions {
     FinerEdgeOptions finerEdge;
     OutlineOptions outline;
     BridgeOptions bridges;
+    EdgeMixOptions edgeMix;
     SoftShadeOptions softShade;
     HueSideOptions hueSide;
     GateOptions gate;

@@ -324,9 +324,17 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
                                     options.shadows.anotherHue, 0.0);
         }
     }
+    // Along the outline, what is the wall's: the blur's blend of device and
+    // wall, and a shadow too thin for the working size (a flash's, crisp,
+    // peeking out beside an arm or under a foot).
+    const cv::Mat mixed = wallAlongOutline(fine, grown, options.edgeMix, options.shadows);
+    if (trace) trace("  contour fermé : " + traced(cv::countNonZero(mixed)) + " px le long du bord, du mur");
+    const double wallTaken = cv::countNonZero(grown & mixed);
+    grown = largestFilled(grown & ~mixed);
     const double after = cv::countNonZero(grown);
-    // The soft shade taken off is no loss of the device.
-    if ((!wholeDevice && !(after > tuning.leastKeptShare * (before - shade))) || after > tuning.largestGrowth * before)
+    // The soft shade taken off is no loss of the device, nor is the wall.
+    if ((!wholeDevice && !(after + wallTaken > tuning.leastKeptShare * (before - shade))) ||
+        after > tuning.largestGrowth * before)
         return none([&] { return "le sujet passerait à " + percent(after / before) + " de lui-même"; });
     // Within a subject nearly all the wall's shade, the shade may well pass the
     // device: it is a shadow larger than its device, as a lamp's or a fan's

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/mask_ops.hpp"
@@ -91,6 +92,139 @@ ShadeFit shadeFit(const std::uint8_t* colour, const float* wall) {
         left += d * d;
     }
     return {std::sqrt(left), own > 0 ? std::sqrt(left / own) : 0.0};
+}
+
+namespace {
+
+// Every colour of `levels` in linear light, where mixes add.
+cv::Mat linearLight(const cv::Mat& levels) {
+    static const cv::Mat table = [] {
+        cv::Mat linear(1, 256, CV_32F);
+        for (int v = 0; v < 256; ++v) linear.at<float>(0, v) = static_cast<float>(linearOf(v));
+        return linear;
+    }();
+    cv::Mat linear;
+    cv::LUT(levels, table, linear);
+    return linear;
+}
+
+// The sums of `linear` over `side` within `half` pixels of each pixel, and
+// how many pixels of `side` each holds (in 255ths).
+struct SumsAbout {
+    SumsAbout(const cv::Mat& linear, const cv::Mat& side, int half) {
+        cv::Mat chosen = cv::Mat::zeros(linear.size(), CV_32FC3);
+        linear.copyTo(chosen, side);
+        const cv::Size box(2 * half + 1, 2 * half + 1);
+        cv::boxFilter(chosen, sum, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+        cv::boxFilter(side, count, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    }
+    // The mean about a pixel, if `side` has any there.
+    std::optional<cv::Vec3f> mean(int x, int y) const {
+        const float n = count.at<float>(y, x);
+        if (!(n > 0)) return std::nullopt;
+        return sum.at<cv::Vec3f>(y, x) * (255.0f / n);
+    }
+    cv::Mat sum, count;
+};
+
+std::array<float, 3> levelsOf(const cv::Vec3f& linear) {
+    static const Transfer transfer;
+    return {static_cast<float>(transfer.level(linear[0])), static_cast<float>(transfer.level(linear[1])),
+            static_cast<float>(transfer.level(linear[2]))};
+}
+
+// Whether `colour` (linear) is mostly the wall's: read as a·device + m·wall,
+// a is the share of the pixel the device covers, as lit as beside it. Either
+// it covers enough, or it sends enough of the light: the device's side turned
+// from the light sends little, but all of it the device's colour. A colour far
+// from every such mix is neither: a part of the device in another colour.
+bool mostlyWall(const cv::Vec3d& colour, const cv::Vec3d& device, const cv::Vec3d& wall,
+                const EdgeMixOptions& options) {
+    const double dd = device.dot(device), dw = device.dot(wall), ww = wall.dot(wall);
+    const double determinant = dd * ww - dw * dw;
+    if (determinant <= 0) return false;
+    const double a = (device.dot(colour) * ww - dw * wall.dot(colour)) / determinant;
+    const double m = (wall.dot(colour) * dd - dw * device.dot(colour)) / determinant;
+    const double fromDevice = std::max(a, 0.0) * (device[0] + device[1] + device[2]);
+    const double fromWall = std::max(m, 0.0) * (wall[0] + wall[1] + wall[2]);
+    if (a >= options.leastShare || fromDevice >= options.leastShare * (fromDevice + fromWall)) return false;
+    const cv::Vec3d left = colour - a * device - m * wall;
+    return std::sqrt(left.dot(left)) <= options.mostLeft * std::sqrt(colour.dot(colour));
+}
+
+// Of `judged`, what reaches the outside of `subject` through itself, less
+// what would part a piece of the subject from the rest: a shadow lies beyond
+// the device, so what the subject holds past a band of the wall's shade is
+// the device's, and so is the band (a grey cable leaving a body, a dark ring
+// on it). Pieces smaller than `leastPart` are crumbs the band leaves.
+cv::Mat peeledFromOutside(const cv::Mat& judged, const cv::Mat& subject, int leastPart) {
+    cv::Mat inner, pieces;
+    cv::erode(subject, inner, cv::Mat(), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    int count = cv::connectedComponents(judged, pieces, 4, CV_32S);
+    const cv::Mat peeled = platform::regionsMarked(pieces, platform::regionsHolding(pieces, count, judged & ~inner));
+    cv::Mat parts, stats, centres;
+    const int partCount = cv::connectedComponentsWithStats(subject & ~peeled, parts, stats, centres, 8, CV_32S);
+    const auto area = [&](int part) { return stats.at<int>(part, cv::CC_STAT_AREA); };
+    int largest = 0;
+    for (int part = 1; part < partCount; ++part)
+        if (largest == 0 || area(part) > area(largest)) largest = part;
+    std::vector<char> parted(static_cast<std::size_t>(std::max(partCount, 1)), 0);
+    for (int part = 1; part < partCount; ++part)
+        parted[static_cast<std::size_t>(part)] = part != largest && area(part) >= leastPart;
+    cv::Mat severed = platform::regionsMarked(parts, parted);
+    if (cv::countNonZero(severed) == 0) return peeled;
+    cv::dilate(severed, severed, cv::Mat());
+    count = cv::connectedComponents(peeled, pieces, 4, CV_32S);
+    return peeled & ~platform::regionsMarked(pieces, platform::regionsHolding(pieces, count, severed & peeled));
+}
+
+}  // namespace
+
+cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeMixOptions& options,
+                         const ShadowOptions& shadows) {
+    cv::Mat judged(subject.size(), CV_8U, cv::Scalar(0));
+    const int wallHalf = options.ring + 2 * options.window, ownHalf = options.ring + options.window;
+    const int reach = options.gap + wallHalf;
+    cv::Rect area = cv::boundingRect(subject);
+    if (area.empty()) return judged;
+    area = cv::Rect(area.x - reach, area.y - reach, area.width + 2 * reach, area.height + 2 * reach) &
+           cv::Rect(0, 0, rgb.cols, rgb.rows);
+    const cv::Mat levels = rgb(area), within = subject(area);
+    cv::Mat ring, near, outside;
+    cv::erode(within, ring, cv::Mat(), {-1, -1}, options.ring);
+    cv::erode(within, near, cv::Mat(), {-1, -1}, options.ring + ownHalf);
+    ring = within & ~ring;
+    near = within & ~near;
+    cv::dilate(within, outside, cv::Mat(), {-1, -1}, options.gap);
+    const cv::Mat linear = linearLight(levels);
+    const SumsAbout wall(linear, ~outside, wallHalf);
+    // The device's own colour: what stands off every shade of the wall,
+    // wherever it lies within the outline, so that a shade along the edge
+    // does not darken it. Only what lies within reach of the outline counts.
+    cv::Mat own(area.size(), CV_8U, cv::Scalar(0));
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
+            if (!near.at<std::uint8_t>(y, x)) continue;
+            const auto beside = wall.mean(x, y);
+            if (beside &&
+                shadeFit(levels.ptr<std::uint8_t>(y) + 3 * x, levelsOf(*beside).data()).off >= options.leastOff)
+                own.at<std::uint8_t>(y, x) = 255;
+        }
+    const SumsAbout device(linear, own, ownHalf);
+    cv::Mat inArea = judged(area);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) {
+            if (!ring.at<std::uint8_t>(y, x) || own.at<std::uint8_t>(y, x)) continue;
+            const auto d = device.mean(x, y), w = wall.mean(x, y);
+            if (!d || !w) continue;
+            // Darker than any shadow is a dark part of the device.
+            const std::uint8_t* p = levels.ptr<std::uint8_t>(y) + 3 * x;
+            const auto wallLevels = levelsOf(*w);
+            if (p[0] + p[1] + p[2] < shadows.darkest * (wallLevels[0] + wallLevels[1] + wallLevels[2])) continue;
+            if (mostlyWall(linear.at<cv::Vec3f>(y, x), *d, *w, options)) inArea.at<std::uint8_t>(y, x) = 255;
+        }
+    peeledFromOutside(inArea, within, options.ring).copyTo(inArea);
+    return judged;
 }
 
 cv::Mat wallBeside(const cv::Mat& rgb, const BackgroundField& field, const cv::Mat& distance,

@@ -29,6 +29,18 @@ bool inShadeOf(const std::uint8_t* colour, const float* wall, const ShadowOption
 // another hue, or darker than any shadow.
 bool ofOwnColour(const std::uint8_t* colour, const float* wall, const ShadowOptions& options);
 
+// Of `subject` (CV_8U) in `rgb`, at the refining size, what along its
+// outline is the wall's, reached from outside through itself: the blend the
+// optics' blur leaves of the wall, lit or in shade, and a shadow too thin for
+// the working size, crisp beside a part of another colour than the wall's
+// shade. Each pixel is read as the device's own colour, from within the
+// outline, mixed with the wall's in some light, from outside it. Only where
+// the device's colour stands off every shade of the wall is anything told: a
+// grey device on a grey wall could be either, and so could a shade darker
+// than any shadow.
+cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeMixOptions& options,
+                         const ShadowOptions& shadows);
+
 // The wall's colour beside each pixel (CV_32FC3): the field, fitted along the
 // border, strays by a few levels of hue across a painted wall under a room's
 // light, and a shadow is the wall beside it in less light. The field is set
