@@ -940,6 +940,13 @@ TEST(ShadowCues, AlongTheOutlineTheShadowBesideAPartIsTheWallsAndThePartsOwnShad
                 EXPECT_EQ(cv::countNonZero(shadow(arm)), 0) << "the arm beside its shadow, " << scene;
                 EXPECT_EQ(cv::countNonZero(judged(device * 0.45)(cv::Rect(30, 12, 12 + width, 36))), 0)
                     << "the arm's side in shade, " << scene;
+                // A grey is a shade of a white wall, but not of a tinted one.
+                // Within the blur's reach of the arm it may be a mix of the two.
+                const std::uint8_t grey[3] = {120, 120, 120};
+                const float wallLevels[3] = {static_cast<float>(wall[0]), static_cast<float>(wall[1]),
+                                             static_cast<float>(wall[2])};
+                if (shadeFit(grey, wallLevels).off > 2 * EdgeMixOptions{}.mostOff && width > EdgeMixOptions{}.blend)
+                    EXPECT_EQ(cv::countNonZero(judged(cv::Scalar::all(120))(clear)), 0) << "a grey trim, " << scene;
             }
     // A grey arm is the wall in some light as its shadow is: nothing is told.
     const cv::Rect band(42, 5, 5, 50);
@@ -1372,16 +1379,30 @@ TEST(ClosedOutline, WhereItClosesAroundTheShadowTheSubjectsEdgeHoldsBesideADevic
 }
 
 TEST(ClosedOutline, AFlashsCrispShadowUnderAPartComesOffThoughTheSubjectHeldIt) {
-    // A blue device and, under it, its shadow six pixels deep, crisp as a
-    // flash casts it: the subject holds both, and so does the outline.
-    const cv::Rect device(24, 18, 36, 32), shadow(24, 50, 36, 6);
-    const cv::Scalar wall(222, 208, 178);
-    cv::Mat rgb = image(96, 72, wall, {{device, cv::Scalar(40, 80, 190)}, {shadow, wall * 0.6}});
-    cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.0);
-    const auto grown = closedOutlineAround(workingOf(rgb), region(rgb.size(), device | shadow));
-    ASSERT_TRUE(grown);
-    EXPECT_GE(cv::countNonZero((*grown)(device)), 0.98 * device.area());
-    EXPECT_LE(cv::countNonZero((*grown)(shadow)), shadow.width);
+    // An orange device and, under it and beside it, its shadow six pixels
+    // deep, crisp as a flash casts it: the subject holds both, and so does
+    // the outline. With
+    // a grey trim along its right side and its foot, the trim stays: a grey
+    // is no shade of a beige wall.
+    const cv::Rect body(24, 18, 48, 36), shadow(30, 54, 48, 6), beside(72, 24, 6, 30);
+    const cv::Rect side(66, 18, 6, 36), foot(24, 48, 48, 6);
+    const cv::Scalar wall(222, 208, 178), orange(225, 110, 40), grey = cv::Scalar::all(120);
+    for (const bool trimmed : {false, true}) {
+        cv::Mat rgb = image(112, 80, wall, {{body, orange}, {shadow, wall * 0.6}, {beside, wall * 0.6}});
+        if (trimmed) {
+            rgb(side).setTo(grey);
+            rgb(foot).setTo(grey);
+        }
+        cv::GaussianBlur(rgb, rgb, cv::Size(0, 0), 1.0);
+        const auto grown =
+            closedOutlineAround(workingOf(rgb), region(rgb.size(), body | shadow) | region(rgb.size(), beside));
+        ASSERT_TRUE(grown) << trimmed;
+        // All of it but a line along its edge, where the blur blends it with
+        // the wall.
+        EXPECT_GE(cv::countNonZero((*grown)(body)), body.area() - body.width - body.height) << trimmed;
+        EXPECT_LE(cv::countNonZero((*grown)(shadow)), shadow.width) << trimmed;
+        EXPECT_LE(cv::countNonZero((*grown)(beside)), beside.height) << trimmed;
+    }
 }
 
 TEST(ClosedOutline, ACableRunningOutOfThePhotoStaysHoweverThin) {

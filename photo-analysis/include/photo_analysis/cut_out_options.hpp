@@ -347,9 +347,13 @@ struct EdgeMixOptions {
     // The device's own colour stands off every shade of the wall by this many
     // levels.
     double leastOff = 40;
-    // A pixel further than this share of its light from every mix of the
-    // two is of neither.
-    double mostLeft = 0.15;
+    // A pixel further than this many levels from every mix of the two is of
+    // neither: some noise, and a shadow's tint in a room's light, but not a
+    // grey beside a tinted wall.
+    double mostOff = 10;
+    // The optics' blur mixes the device's colour with the wall's this many
+    // pixels off it, at the refining size.
+    double blend = 3;
 };
 
 // The soft shade beside an outline that holds most of the subject.

@@ -134,22 +134,40 @@ std::array<float, 3> levelsOf(const cv::Vec3f& linear) {
 }
 
 // Whether `colour` (linear) is mostly the wall's: read as a·device + m·wall,
-// a is the share of the pixel the device covers, as lit as beside it. Either
-// it covers enough, or it sends enough of the light: the device's side turned
-// from the light sends little, but all of it the device's colour. A colour far
-// from every such mix is neither: a part of the device in another colour.
-bool mostlyWall(const cv::Vec3d& colour, const cv::Vec3d& device, const cv::Vec3d& wall,
-                const EdgeMixOptions& options) {
+// neither negative, a is the share of the pixel the device covers, as lit as
+// beside it. Either it covers enough, or it sends enough of the light: the
+// device's side turned from the light sends little, but all of it the
+// device's colour. A colour further from every such mix than `mostOff` levels
+// is neither: a part of the device in another colour, a grey trim on a
+// coloured body against a tinted wall. Beyond the blur's reach of the
+// device's colour (`withinBlend` false) nothing is mixed with it: only a
+// shade of the wall is the wall's there, as a band of one mixed colour is
+// no blend but a part of the device (a grey between blue and beige).
+bool mostlyWall(const cv::Vec3d& colour, const std::uint8_t* levels, const cv::Vec3d& device, const cv::Vec3d& wall,
+                bool withinBlend, const EdgeMixOptions& options) {
     const double dd = device.dot(device), dw = device.dot(wall), ww = wall.dot(wall);
     const double determinant = dd * ww - dw * dw;
-    if (determinant <= 0) return false;
-    const double a = (device.dot(colour) * ww - dw * wall.dot(colour)) / determinant;
-    const double m = (wall.dot(colour) * dd - dw * device.dot(colour)) / determinant;
-    const double fromDevice = std::max(a, 0.0) * (device[0] + device[1] + device[2]);
-    const double fromWall = std::max(m, 0.0) * (wall[0] + wall[1] + wall[2]);
+    if (determinant <= 0 || ww <= 0) return false;
+    double a = (device.dot(colour) * ww - dw * wall.dot(colour)) / determinant;
+    double m = (wall.dot(colour) * dd - dw * device.dot(colour)) / determinant;
+    if (a < 0 || !withinBlend) {
+        a = 0;
+        m = std::max(0.0, wall.dot(colour) / ww);
+    } else if (m < 0) {
+        m = 0;
+        a = device.dot(colour) / dd;
+    }
+    const double fromDevice = a * (device[0] + device[1] + device[2]);
+    const double fromWall = m * (wall[0] + wall[1] + wall[2]);
     if (a >= options.leastShare || fromDevice >= options.leastShare * (fromDevice + fromWall)) return false;
-    const cv::Vec3d left = colour - a * device - m * wall;
-    return std::sqrt(left.dot(left)) <= options.mostLeft * std::sqrt(colour.dot(colour));
+    const cv::Vec3f mix = a * device + m * wall;
+    const auto mixLevels = levelsOf(mix);
+    double off = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double d = mixLevels[static_cast<std::size_t>(c)] - levels[c];
+        off += d * d;
+    }
+    return std::sqrt(off) <= options.mostOff;
 }
 
 // Of `judged`, what reaches the outside of `subject` through itself, less
@@ -162,8 +180,9 @@ cv::Mat peeledFromOutside(const cv::Mat& judged, const cv::Mat& subject, int lea
     cv::erode(subject, inner, cv::Mat(), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     int count = cv::connectedComponents(judged, pieces, 4, CV_32S);
     const cv::Mat peeled = platform::regionsMarked(pieces, platform::regionsHolding(pieces, count, judged & ~inner));
+    // Pieces touching only at a corner are apart, as largestFilled keeps them.
     cv::Mat parts, stats, centres;
-    const int partCount = cv::connectedComponentsWithStats(subject & ~peeled, parts, stats, centres, 8, CV_32S);
+    const int partCount = cv::connectedComponentsWithStats(subject & ~peeled, parts, stats, centres, 4, CV_32S);
     const auto area = [&](int part) { return stats.at<int>(part, cv::CC_STAT_AREA); };
     int largest = 0;
     for (int part = 1; part < partCount; ++part)
@@ -211,6 +230,8 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
                 own.at<std::uint8_t>(y, x) = 255;
         }
     const SumsAbout device(linear, own, ownHalf);
+    cv::Mat fromOwn;
+    cv::distanceTransform(~own, fromOwn, cv::DIST_L2, cv::DIST_MASK_3);
     cv::Mat inArea = judged(area);
     for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x) {
@@ -221,7 +242,8 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
             const std::uint8_t* p = levels.ptr<std::uint8_t>(y) + 3 * x;
             const auto wallLevels = levelsOf(*w);
             if (p[0] + p[1] + p[2] < shadows.darkest * (wallLevels[0] + wallLevels[1] + wallLevels[2])) continue;
-            if (mostlyWall(linear.at<cv::Vec3f>(y, x), *d, *w, options)) inArea.at<std::uint8_t>(y, x) = 255;
+            if (mostlyWall(linear.at<cv::Vec3f>(y, x), p, *d, *w, fromOwn.at<float>(y, x) <= options.blend, options))
+                inArea.at<std::uint8_t>(y, x) = 255;
         }
     peeledFromOutside(inArea, within, options.ring).copyTo(inArea);
     return judged;
