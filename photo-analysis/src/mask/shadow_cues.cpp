@@ -238,11 +238,17 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
             if (!ring.at<std::uint8_t>(y, x) || own.at<std::uint8_t>(y, x)) continue;
             const auto d = device.mean(x, y), w = wall.mean(x, y);
             if (!d || !w) continue;
-            // Darker than any shadow is a dark part of the device.
+            // Darker than any shadow is a dark part of the device; beyond the
+            // blur's reach of the device's colour, lighter than the wall (but
+            // for its noise) is a light one, as no shadow is.
             const std::uint8_t* p = levels.ptr<std::uint8_t>(y) + 3 * x;
             const auto wallLevels = levelsOf(*w);
-            if (p[0] + p[1] + p[2] < shadows.darkest * (wallLevels[0] + wallLevels[1] + wallLevels[2])) continue;
-            if (mostlyWall(linear.at<cv::Vec3f>(y, x), p, *d, *w, fromOwn.at<float>(y, x) <= options.blend, options))
+            const double light = p[0] + p[1] + p[2], wallLight = wallLevels[0] + wallLevels[1] + wallLevels[2];
+            const bool withinBlend = fromOwn.at<float>(y, x) <= options.blend;
+            if (light < shadows.darkest * wallLight ||
+                (!withinBlend && light > shadows.lightest * wallLight + options.mostOff))
+                continue;
+            if (mostlyWall(linear.at<cv::Vec3f>(y, x), p, *d, *w, withinBlend, options))
                 inArea.at<std::uint8_t>(y, x) = 255;
         }
     peeledFromOutside(inArea, within, options.ring).copyTo(inArea);
