@@ -353,7 +353,7 @@ struct EdgeMixOptions {
     double mostOff = 10;
     // The optics' blur mixes the device's colour with the wall's this many
     // pixels off it, at the refining size.
-    double blend = 3;
+    int blend = 3;
 };
 
 // The soft shade beside an outline that holds most of the subject.
