@@ -1385,9 +1385,8 @@ TEST(ClosedOutline, WhereItClosesAroundTheShadowTheSubjectsEdgeHoldsBesideADevic
 TEST(ClosedOutline, AFlashsCrispShadowUnderAPartComesOffThoughTheSubjectHeldIt) {
     // An orange device and, under it and beside it, its shadow six pixels
     // deep, crisp as a flash casts it: the subject holds both, and so does
-    // the outline. With
-    // a grey trim along its right side and its foot, the trim stays: a grey
-    // is no shade of a beige wall.
+    // the outline. With a grey trim along its right side and its foot, the
+    // trim stays: a grey is no shade of a beige wall.
     const cv::Rect body(24, 18, 48, 36), shadow(30, 54, 48, 6), beside(72, 24, 6, 30);
     const cv::Rect side(66, 18, 6, 36), foot(24, 48, 48, 6);
     const cv::Scalar wall(222, 208, 178), orange(225, 110, 40), grey = cv::Scalar::all(120);

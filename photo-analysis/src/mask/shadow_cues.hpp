@@ -37,7 +37,8 @@ bool ofOwnColour(const std::uint8_t* colour, const float* wall, const ShadowOpti
 // outline, mixed with the wall's in some light, from outside it. Only where
 // the device's colour stands off every shade of the wall is anything told: a
 // grey device on a grey wall could be either, and so could a shade darker
-// than any shadow.
+// than any shadow. Past the blur, what is lighter than the wall, or no shade
+// of it, is the device's, and so is what the subject holds beyond it.
 cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeMixOptions& options,
                          const ShadowOptions& shadows);
 
