@@ -945,12 +945,14 @@ TEST(ShadowCues, AlongTheOutlineTheShadowBesideAPartIsTheWallsAndThePartsOwnShad
                 const std::uint8_t grey[3] = {120, 120, 120};
                 const float wallLevels[3] = {static_cast<float>(wall[0]), static_cast<float>(wall[1]),
                                              static_cast<float>(wall[2])};
-                if (shadeFit(grey, wallLevels).off > 2 * EdgeMixOptions{}.mostOff && width > EdgeMixOptions{}.blend)
+                if (shadeFit(grey, wallLevels).off > 2 * EdgeMixOptions{}.mostOff && width > EdgeMixOptions{}.blend) {
                     EXPECT_EQ(cv::countNonZero(judged(cv::Scalar::all(120))(clear)), 0) << "a grey trim, " << scene;
+                }
                 // No shadow is lighter than the wall: a face lighter than it is the
                 // device's, whatever its colour.
-                if (width > EdgeMixOptions{}.blend)
+                if (width > EdgeMixOptions{}.blend) {
                     EXPECT_EQ(cv::countNonZero(judged(wall * 1.15)(clear)), 0) << "a light face, " << scene;
+                }
             }
     // A grey arm is the wall in some light as its shadow is: nothing is told.
     const cv::Rect band(42, 5, 5, 50);

@@ -37,30 +37,18 @@ cv::Mat mixesMostlyOwn(const cv::Mat& smooth, const cv::Mat& candidates, const c
     beyond = ~beyond;
     cv::Mat colours;
     smooth(area).convertTo(colours, CV_32FC3);
-    // Sums over the window of each side's colours, and of its pixels at 255
-    // each.
-    const cv::Size box(2 * across + 1, 2 * across + 1);
-    const auto sums = [&](const cv::Mat& side, cv::Mat& colourSum, cv::Mat& count) {
-        cv::Mat chosen = cv::Mat::zeros(colours.size(), CV_32FC3);
-        colours.copyTo(chosen, side);
-        cv::boxFilter(chosen, colourSum, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
-        cv::boxFilter(side, count, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
-    };
-    cv::Mat deviceSum, deviceCount, otherSum, otherCount;
-    sums(device, deviceSum, deviceCount);
-    sums(beyond, otherSum, otherCount);
+    const platform::MeansAbout deviceMeans(colours, device, across), otherMeans(colours, beyond, across);
     const double leastSquared = leastStep * leastStep;
     for (int y = 0; y < area.height; ++y) {
         const std::uint8_t* open = undecided.ptr<std::uint8_t>(y);
         std::uint8_t* out = taken.ptr<std::uint8_t>(y + area.y) + area.x;
         for (int x = 0; x < area.width; ++x) {
-            const float owned = deviceCount.at<float>(y, x), others = otherCount.at<float>(y, x);
-            if (!open[x] || owned <= 0 || others <= 0) continue;
-            const cv::Vec3f ownColour = deviceSum.at<cv::Vec3f>(y, x) * (255.0f / owned);
-            const cv::Vec3f other = otherSum.at<cv::Vec3f>(y, x) * (255.0f / others);
-            const cv::Vec3f step = ownColour - other;
+            if (!open[x]) continue;
+            const auto ownColour = deviceMeans.at(x, y), other = otherMeans.at(x, y);
+            if (!ownColour || !other) continue;
+            const cv::Vec3f step = *ownColour - *other;
             const double length = step.dot(step);
-            if (length > leastSquared && (colours.at<cv::Vec3f>(y, x) - other).dot(step) >= 0.5 * length) out[x] = 255;
+            if (length > leastSquared && (colours.at<cv::Vec3f>(y, x) - *other).dot(step) >= 0.5 * length) out[x] = 255;
         }
     }
     return taken;

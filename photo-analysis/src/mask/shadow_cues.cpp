@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
-#include <optional>
 #include <vector>
 
 #include "platform/mask_ops.hpp"
@@ -108,38 +107,6 @@ cv::Mat linearLight(const cv::Mat& levels) {
     return linear;
 }
 
-// The sums of `linear` over `side` within `half` pixels of each pixel, and
-// how many pixels of `side` each holds (in 255ths), read every `step` pixels
-// where the means vary slowly enough.
-struct SumsAbout {
-    SumsAbout(const cv::Mat& linear, const cv::Mat& side, int half, int step = 1) : step_(step) {
-        cv::Mat chosen = cv::Mat::zeros(linear.size(), CV_32FC3), counted;
-        linear.copyTo(chosen, side);
-        side.convertTo(counted, CV_32F);
-        if (step > 1) {
-            const cv::Size coarse((linear.cols + step - 1) / step, (linear.rows + step - 1) / step);
-            cv::resize(chosen, chosen, coarse, 0, 0, cv::INTER_AREA);
-            cv::resize(counted, counted, coarse, 0, 0, cv::INTER_AREA);
-            half = (half + step / 2) / step;
-        }
-        const cv::Size box(2 * half + 1, 2 * half + 1);
-        cv::boxFilter(chosen, sum_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
-        cv::boxFilter(counted, count_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
-    }
-    // The mean about a pixel, if `side` has any there.
-    std::optional<cv::Vec3f> mean(int x, int y) const {
-        x = std::min(x / step_, count_.cols - 1);
-        y = std::min(y / step_, count_.rows - 1);
-        const float n = count_.at<float>(y, x);
-        if (!(n > 0)) return std::nullopt;
-        return sum_.at<cv::Vec3f>(y, x) * (255.0f / n);
-    }
-
-private:
-    int step_;
-    cv::Mat sum_, count_;
-};
-
 std::array<float, 3> levelsOf(const cv::Vec3f& linear) {
     static const Transfer transfer;
     return {static_cast<float>(transfer.level(linear[0])), static_cast<float>(transfer.level(linear[1])),
@@ -229,7 +196,7 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
     near = within & ~near;
     cv::dilate(within, outside, cv::Mat(), {-1, -1}, options.gap);
     const cv::Mat linear = linearLight(levels);
-    const SumsAbout wall(linear, ~outside, wallHalf, 2);
+    const platform::MeansAbout wall(linear, ~outside, wallHalf, 2);
     // The device's own colour: what stands off every shade of the wall,
     // wherever it lies within the outline, so that a shade along the edge
     // does not darken it. Only what lies within reach of the outline counts.
@@ -237,21 +204,21 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
     for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x) {
             if (!near.at<std::uint8_t>(y, x)) continue;
-            const auto beside = wall.mean(x, y);
+            const auto beside = wall.at(x, y);
             if (beside &&
                 shadeFit(levels.ptr<std::uint8_t>(y) + 3 * x, levelsOf(*beside).data()).off >= options.leastOff)
                 own.at<std::uint8_t>(y, x) = 255;
         }
     // A device all of the wall's shades leaves nothing to tell.
     if (cv::countNonZero(own) == 0) return judged;
-    const SumsAbout device(linear, own, ownHalf);
+    const platform::MeansAbout device(linear, own, ownHalf);
     cv::Mat nearOwn;
     cv::dilate(own, nearOwn, cv::Mat(), {-1, -1}, options.blend);
     cv::Mat inArea = judged(area);
     for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x) {
             if (!ring.at<std::uint8_t>(y, x) || own.at<std::uint8_t>(y, x)) continue;
-            const auto d = device.mean(x, y), w = wall.mean(x, y);
+            const auto d = device.at(x, y), w = wall.at(x, y);
             if (!d || !w) continue;
             // Darker than any shadow is a dark part of the device; beyond the
             // blur's reach of the device's colour, lighter than the wall (but

@@ -76,6 +76,29 @@ cv::Mat filledHull(const cv::Mat& binary) {
     return inside;
 }
 
+MeansAbout::MeansAbout(const cv::Mat& values, const cv::Mat& side, int half, int step) : step_(step) {
+    cv::Mat chosen = cv::Mat::zeros(values.size(), CV_32FC3), counted;
+    values.copyTo(chosen, side);
+    side.convertTo(counted, CV_32F);
+    if (step > 1) {
+        const cv::Size coarse((values.cols + step - 1) / step, (values.rows + step - 1) / step);
+        cv::resize(chosen, chosen, coarse, 0, 0, cv::INTER_AREA);
+        cv::resize(counted, counted, coarse, 0, 0, cv::INTER_AREA);
+        half = (half + step / 2) / step;
+    }
+    const cv::Size box(2 * half + 1, 2 * half + 1);
+    cv::boxFilter(chosen, sum_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    cv::boxFilter(counted, count_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+}
+
+std::optional<cv::Vec3f> MeansAbout::at(int x, int y) const {
+    x = std::min(x / step_, count_.cols - 1);
+    y = std::min(y / step_, count_.rows - 1);
+    const float n = count_.at<float>(y, x);
+    if (!(n > 0)) return std::nullopt;
+    return sum_.at<cv::Vec3f>(y, x) * (255.0f / n);
+}
+
 cv::Mat largestFilled(const cv::Mat& binary) {
     // Plain labelling and a count of each region's pixels: the labelling with
     // statistics also sums centroids, several times the work.

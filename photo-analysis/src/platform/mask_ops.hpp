@@ -1,6 +1,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <optional>
 #include <vector>
 
 // The OpenCV operations the cut-out's stages run on: GrabCut, the guided
@@ -20,6 +21,20 @@ cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, do
 // brought back to its size: a blur that wide holds nothing finer than the
 // shrinking drops, for a small share of the cost.
 cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma = 8.0);
+
+// The mean of `values` (CV_32FC3) over the pixels the binary `side` holds
+// within `half` pixels of each pixel, read every `step` pixels where the means
+// vary slowly enough.
+class MeansAbout {
+public:
+    MeansAbout(const cv::Mat& values, const cv::Mat& side, int half, int step = 1);
+    // The mean about a pixel, if `side` holds any there.
+    std::optional<cv::Vec3f> at(int x, int y) const;
+
+private:
+    int step_;
+    cv::Mat sum_, count_;  // the count in 255ths
+};
 
 // The largest 4-connected region of the binary mask, with its enclosed holes filled.
 cv::Mat largestFilled(const cv::Mat& binary);
