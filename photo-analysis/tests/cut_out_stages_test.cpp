@@ -483,7 +483,9 @@ TEST(Shadows, AValveOfTheWallsGreyStaysWholeAndTheShadowInItsBendsGoesWhereverTh
                 EXPECT_LT(3 * cv::countNonZero(kept & shadow), 2 * cv::countNonZero(shadow)) << scene;
                 // Shaded no deeper than its shadow, the valve meets the shadow
                 // filling its bends along its edge: that shadow goes too.
-                if (shading == 40.0) EXPECT_LT(4 * cv::countNonZero(kept & shadow), cv::countNonZero(shadow)) << scene;
+                if (shading == 40.0) {
+                    EXPECT_LT(4 * cv::countNonZero(kept & shadow), cv::countNonZero(shadow)) << scene;
+                }
             }
 }
 

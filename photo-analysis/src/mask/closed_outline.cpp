@@ -132,11 +132,17 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
     // its print or its parts, not of its outline.
     const int depth = std::max(2, static_cast<int>(std::lround(tuning.bodyDepthShare * longer)));
     // Shrunk by `depth` through the distance to the edge: a round erosion that
-    // costs the same whatever its reach.
+    // costs the same whatever its reach. Only the box around the mask, and the
+    // ring of wall just around it, is measured: nothing beyond is nearer.
     const auto shrunk = [&](const cv::Mat& binary) {
+        cv::Mat inside = cv::Mat::zeros(binary.size(), CV_8U);
+        cv::Rect box = cv::boundingRect(binary);
+        if (box.empty()) return inside;
+        box = cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & cv::Rect(0, 0, binary.cols, binary.rows);
         cv::Mat distance;
-        cv::distanceTransform(binary, distance, cv::DIST_L2, cv::DIST_MASK_5);
-        return cv::Mat(distance > depth);
+        cv::distanceTransform(binary(box), distance, cv::DIST_L2, cv::DIST_MASK_5);
+        cv::Mat(distance > depth).copyTo(inside(box));
+        return inside;
     };
     const cv::Mat body = shrunk(given);
     const cv::Mat givenHull = platform::filledHull(given);

@@ -160,16 +160,18 @@ cv::Mat peeledFromOutside(const cv::Mat& judged, const cv::Mat& subject, int lea
     cv::erode(subject, inner, cv::Mat(), {-1, -1}, 1, cv::BORDER_CONSTANT, cv::Scalar(0));
     int count = cv::connectedComponents(judged, pieces, 4, CV_32S);
     const cv::Mat peeled = platform::regionsMarked(pieces, platform::regionsHolding(pieces, count, judged & ~inner));
+    if (cv::countNonZero(peeled) == 0) return peeled;
     // Pieces touching only at a corner are apart, as largestFilled keeps them.
-    cv::Mat parts, stats, centres;
-    const int partCount = cv::connectedComponentsWithStats(subject & ~peeled, parts, stats, centres, 4, CV_32S);
-    const auto area = [&](int part) { return stats.at<int>(part, cv::CC_STAT_AREA); };
+    cv::Mat parts;
+    const int partCount = cv::connectedComponents(subject & ~peeled, parts, 4, CV_32S);
+    const std::vector<int> area = platform::regionAreas(parts, partCount);
     int largest = 0;
     for (int part = 1; part < partCount; ++part)
-        if (largest == 0 || area(part) > area(largest)) largest = part;
+        if (largest == 0 || area[static_cast<std::size_t>(part)] > area[static_cast<std::size_t>(largest)])
+            largest = part;
     std::vector<char> parted(static_cast<std::size_t>(std::max(partCount, 1)), 0);
     for (int part = 1; part < partCount; ++part)
-        parted[static_cast<std::size_t>(part)] = part != largest && area(part) >= leastPart;
+        parted[static_cast<std::size_t>(part)] = part != largest && area[static_cast<std::size_t>(part)] >= leastPart;
     cv::Mat severed = platform::regionsMarked(parts, parted);
     if (cv::countNonZero(severed) == 0) return peeled;
     cv::dilate(severed, severed, cv::Mat());

@@ -100,27 +100,28 @@ std::optional<cv::Vec3f> MeansAbout::at(int x, int y) const {
 }
 
 cv::Mat largestFilled(const cv::Mat& binary) {
-    // Plain labelling and a count of each region's pixels: the labelling with
-    // statistics also sums centroids, several times the work.
+    cv::Mat kept = cv::Mat::zeros(binary.size(), CV_8U);
+    // Only the box around what the mask holds is labelled: a subject is
+    // often a small share of the photo.
+    const cv::Rect area = cv::boundingRect(binary);
+    if (area.empty()) return kept;
     cv::Mat labels;
-    const int count = cv::connectedComponents(binary, labels, 4, CV_32S);
-    std::vector<int> areas(static_cast<std::size_t>(count), 0);
-    for (int y = 0; y < labels.rows; ++y) {
-        const int* r = labels.ptr<int>(y);
-        for (int x = 0; x < labels.cols; ++x) ++areas[static_cast<std::size_t>(r[x])];
-    }
+    const int count = cv::connectedComponents(binary(area), labels, 4, CV_32S);
+    const std::vector<int> areas = regionAreas(labels, count);
     int best = 0, bestArea = 0;
     for (int i = 1; i < count; ++i)
         if (areas[static_cast<std::size_t>(i)] > bestArea) {
             bestArea = areas[static_cast<std::size_t>(i)];
             best = i;
         }
-    cv::Mat kept = labels == best;
-    if (best == 0) return cv::Mat::zeros(binary.size(), CV_8U);
+    if (best == 0) return kept;
+    cv::Mat(labels == best).copyTo(kept(area));
     // Holes: background regions that do not reach the border. They lie within
     // the region's box; the ring just around the box is all background, joined
     // to the border, so a region reaching that ring is no hole either.
-    const cv::Rect box = cv::boundingRect(kept);
+    cv::Rect box = cv::boundingRect(kept(area));
+    box.x += area.x;
+    box.y += area.y;
     const cv::Rect around =
         cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & cv::Rect(0, 0, kept.cols, kept.rows);
     cv::Mat holeLabels;
@@ -202,6 +203,15 @@ std::vector<char> regionsOnBorder(const cv::Mat& regions, int count) {
         touches[static_cast<std::size_t>(regions.at<int>(y, regions.cols - 1))] = 1;
     }
     return touches;
+}
+
+std::vector<int> regionAreas(const cv::Mat& regions, int count) {
+    std::vector<int> areas(static_cast<std::size_t>(count), 0);
+    for (int y = 0; y < regions.rows; ++y) {
+        const int* r = regions.ptr<int>(y);
+        for (int x = 0; x < regions.cols; ++x) ++areas[static_cast<std::size_t>(r[x])];
+    }
+    return areas;
 }
 
 std::vector<char> regionsHolding(const cv::Mat& regions, int count, const cv::Mat& mask) {

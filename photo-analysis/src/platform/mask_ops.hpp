@@ -64,6 +64,11 @@ cv::Mat joinedAcross(const cv::Mat& kept, const cv::Mat& pieces, const cv::Mat& 
 // Which of `count` labelled regions (CV_32S labels) reach the image's border.
 std::vector<char> regionsOnBorder(const cv::Mat& regions, int count);
 
+// How many pixels each of `count` labelled regions (CV_32S labels) holds:
+// with plain labelling, several times cheaper than labelling with statistics,
+// which also sums centroids.
+std::vector<int> regionAreas(const cv::Mat& regions, int count);
+
 // Which of `count` labelled regions (CV_32S labels) hold a pixel of the binary `mask`.
 std::vector<char> regionsHolding(const cv::Mat& regions, int count, const cv::Mat& mask);
 
