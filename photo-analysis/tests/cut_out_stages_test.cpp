@@ -188,6 +188,47 @@ TEST(LargestRegion, APiecePartedByANarrowGapIsJoinedAcrossItAndAFarOneIsNot) {
     EXPECT_LT(bridge, cv::countNonZero(near) / 2);
 }
 
+// A side's mean about each pixel, on images of odd and even sizes: read at
+// every pixel it is the mean of the side's pixels within reach, and none where
+// none is; read in blocks it is still the side's own colour, to the last row
+// and column.
+TEST(MeansAbout, IsTheMeanOfTheSidesPixelsWithinReachReadEveryPixelOrInBlocks) {
+    std::mt19937 random(7);
+    for (const cv::Size size : {cv::Size(23, 17), cv::Size(24, 18)}) {
+        cv::Mat values(size, CV_32FC3), side(size, CV_8U);
+        cv::randu(values, 0.0, 1.0);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) side.at<std::uint8_t>(y, x) = random() % 5 == 0 ? 255 : 0;
+        const int half = 3;
+        const platform::MeansAbout means(values, side, half);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                cv::Vec3d sum;
+                int count = 0;
+                for (int v = std::max(0, y - half); v <= std::min(size.height - 1, y + half); ++v)
+                    for (int u = std::max(0, x - half); u <= std::min(size.width - 1, x + half); ++u)
+                        if (side.at<std::uint8_t>(v, u)) {
+                            sum += cv::Vec3d(values.at<cv::Vec3f>(v, u));
+                            ++count;
+                        }
+                const auto mean = means.at(x, y);
+                ASSERT_EQ(mean.has_value(), count > 0) << x << ", " << y;
+                for (int c = 0; c < 3 && count > 0; ++c) EXPECT_NEAR((*mean)[c], sum[c] / count, 1e-4);
+            }
+
+        const cv::Mat painted(size, CV_32FC3, cv::Scalar(0.2, 0.5, 0.9));
+        const platform::MeansAbout inBlocks(painted, side, half, 2);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const auto mean = inBlocks.at(x, y);
+                if (side.at<std::uint8_t>(y, x)) {
+                    ASSERT_TRUE(mean.has_value()) << x << ", " << y;
+                }
+                EXPECT_NEAR(mean.value_or(cv::Vec3f::all(0.9f))[2], 0.9, 1e-5);
+            }
+    }
+}
+
 TEST(WallField, FollowsAGradedWallThatASubjectCrossesTheBorderOf) {
     // Light falling off across the wall by 40 levels, a dark device across the
     // top border: the field is the wall's, under the device too.

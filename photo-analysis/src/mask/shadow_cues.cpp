@@ -76,10 +76,15 @@ void fitShades(const cv::Mat& rgb, const cv::Mat& wall, cv::Mat& off, cv::Mat& o
 // coloured wall is no scaling of its encoded levels.
 ShadeFit shadeFit(const std::uint8_t* colour, const float* wall) {
     static const Transfer transfer;
-    double along = 0, squared = 0, own = 0;
     std::array<double, 3> lit;
+    for (std::size_t c = 0; c < 3; ++c) lit[c] = transfer.linear(static_cast<double>(wall[c]));
+    return shadeFitOfLinear(colour, lit);
+}
+
+ShadeFit shadeFitOfLinear(const std::uint8_t* colour, const std::array<double, 3>& lit) {
+    static const Transfer transfer;
+    double along = 0, squared = 0, own = 0;
     for (std::size_t c = 0; c < 3; ++c) {
-        lit[c] = transfer.linear(static_cast<double>(wall[c]));
         along += transfer.linear(colour[c]) * lit[c];
         squared += lit[c] * lit[c];
         own += static_cast<double>(colour[c]) * colour[c];
@@ -198,6 +203,8 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
     near = within & ~near;
     cv::dilate(within, outside, cv::Mat(), {-1, -1}, options.gap);
     const cv::Mat linear = linearLight(levels);
+    // Means over windows tens of pixels wide change little from one pixel to
+    // the next: they are read every second pixel.
     const platform::MeansAbout wall(linear, ~outside, wallHalf, 2);
     // The device's own colour: what stands off every shade of the wall,
     // wherever it lies within the outline, so that a shade along the edge
@@ -208,12 +215,13 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
             if (!near.at<std::uint8_t>(y, x)) continue;
             const auto beside = wall.at(x, y);
             if (beside &&
-                shadeFit(levels.ptr<std::uint8_t>(y) + 3 * x, levelsOf(*beside).data()).off >= options.leastOff)
+                shadeFitOfLinear(levels.ptr<std::uint8_t>(y) + 3 * x, {(*beside)[0], (*beside)[1], (*beside)[2]}).off >=
+                    options.leastOff)
                 own.at<std::uint8_t>(y, x) = 255;
         }
     // A device all of the wall's shades leaves nothing to tell.
     if (cv::countNonZero(own) == 0) return judged;
-    const platform::MeansAbout device(linear, own, ownHalf);
+    const platform::MeansAbout device(linear, own, ownHalf, 2);
     cv::Mat nearOwn;
     cv::dilate(own, nearOwn, cv::Mat(), {-1, -1}, options.blend);
     cv::Mat inArea = judged(area);

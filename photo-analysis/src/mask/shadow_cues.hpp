@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <opencv2/core.hpp>
 
@@ -17,6 +18,8 @@ struct ShadeFit {
     double offShare = 0;
 };
 ShadeFit shadeFit(const std::uint8_t* colour, const float* wall);
+// The same of a wall's colour in linear light.
+ShadeFit shadeFitOfLinear(const std::uint8_t* colour, const std::array<double, 3>& lit);
 // The tint a shade of the wall may keep, in levels, on a wall of `noise`.
 inline double tintReach(const ShadowOptions& options, double noise) {
     return std::max(options.tintLevels, options.tintNoiseSpreads * noise);

@@ -77,26 +77,32 @@ cv::Mat filledHull(const cv::Mat& binary) {
 }
 
 MeansAbout::MeansAbout(const cv::Mat& values, const cv::Mat& side, int half, int step) : step_(step) {
-    cv::Mat chosen = cv::Mat::zeros(values.size(), CV_32FC3), counted;
-    values.copyTo(chosen, side);
-    side.convertTo(counted, CV_32F);
-    if (step > 1) {
-        const cv::Size coarse((values.cols + step - 1) / step, (values.rows + step - 1) / step);
-        cv::resize(chosen, chosen, coarse, 0, 0, cv::INTER_AREA);
-        cv::resize(counted, counted, coarse, 0, 0, cv::INTER_AREA);
-        half = (half + step / 2) / step;
+    // The side's colours and its pixels summed in blocks, nothing elsewhere,
+    // in one pass.
+    const cv::Size blocks((values.cols + step - 1) / step, (values.rows + step - 1) / step);
+    cv::Mat chosen(blocks, CV_32FC3, cv::Scalar::all(0)), counted(blocks, CV_32F, cv::Scalar(0));
+    for (int y = 0; y < values.rows; ++y) {
+        const auto* value = values.ptr<cv::Vec3f>(y);
+        const std::uint8_t* held = side.ptr<std::uint8_t>(y);
+        auto* colour = chosen.ptr<cv::Vec3f>(y / step);
+        float* count = counted.ptr<float>(y / step);
+        for (int x = 0; x < values.cols; ++x)
+            if (held[x]) {
+                colour[x / step] += value[x];
+                count[x / step] += 1.0f;
+            }
     }
+    half = (half + step / 2) / step;
     const cv::Size box(2 * half + 1, 2 * half + 1);
     cv::boxFilter(chosen, sum_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
     cv::boxFilter(counted, count_, CV_32F, box, cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
 }
 
 std::optional<cv::Vec3f> MeansAbout::at(int x, int y) const {
-    x = std::min(x / step_, count_.cols - 1);
-    y = std::min(y / step_, count_.rows - 1);
-    const float n = count_.at<float>(y, x);
-    if (!(n > 0)) return std::nullopt;
-    return sum_.at<cv::Vec3f>(y, x) * (255.0f / n);
+    // A sum of whole pixels: below a half, rounding.
+    const float n = count_.at<float>(y / step_, x / step_);
+    if (!(n > 0.5f)) return std::nullopt;
+    return sum_.at<cv::Vec3f>(y / step_, x / step_) * (1.0f / n);
 }
 
 cv::Mat largestFilled(const cv::Mat& binary) {

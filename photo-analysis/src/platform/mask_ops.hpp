@@ -24,7 +24,7 @@ cv::Mat wideGaussianBlur(const cv::Mat& image, double sigma, double leastSigma =
 
 // The mean of `values` (CV_32FC3) over the pixels the binary `side` holds
 // within `half` pixels of each pixel, read every `step` pixels where the means
-// vary slowly enough.
+// vary slowly enough: the side is summed in blocks of `step` × `step` first.
 class MeansAbout {
 public:
     MeansAbout(const cv::Mat& values, const cv::Mat& side, int half, int step = 1);
@@ -33,7 +33,7 @@ public:
 
 private:
     int step_;
-    cv::Mat sum_, count_;  // the count in 255ths
+    cv::Mat sum_, count_;
 };
 
 // The largest 4-connected region of the binary mask, with its enclosed holes filled.
