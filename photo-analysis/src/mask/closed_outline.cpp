@@ -43,8 +43,8 @@ bool otherHue(const cv::Vec3d& own, const cv::Vec3d& shade, double share) {
 // pixels) goes beside any device darker than the shadow: the blend of the two.
 // A face of the wall's shade the subject lacked, beside a shadow the peel took
 // wrongly, is of the shadow's hue and lighter.
-cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
-                      int reach, int strand, double anotherHue, double darkest) {
+cv::Mat shadowBetweenIn(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
+                        int reach, int strand, double anotherHue, double darkest) {
     cv::Mat pieces, thick;
     const int labels = cv::connectedComponents(added, pieces, 8, CV_32S);
     const auto count = static_cast<std::size_t>(labels);
@@ -82,6 +82,21 @@ cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& s
                          otherHue(own, beside, anotherHue);
     }
     return regionsMarked(pieces, shadows);
+}
+
+// The same, judged only in the box around `added` with the wall within
+// reach of it and beyond its strands: nothing farther off changes a piece.
+cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
+                      int reach, int strand, double anotherHue, double darkest) {
+    cv::Mat found = cv::Mat::zeros(added.size(), CV_8U);
+    cv::Rect box = cv::boundingRect(added);
+    if (box.empty()) return found;
+    const int margin = reach + strand + 1;
+    box = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
+          cv::Rect(0, 0, added.cols, added.rows);
+    shadowBetweenIn(rgb(box), added(box), subject(box), shadow(box), reach, strand, anotherHue, darkest)
+        .copyTo(found(box));
+    return found;
 }
 
 }  // namespace
