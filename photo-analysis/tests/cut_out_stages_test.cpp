@@ -1318,6 +1318,31 @@ TEST(SoftShade, AShadowFallenIntoABendOfTheOutlineIsDroppedAndAFaceThereKept) {
     EXPECT_EQ(cv::countNonZero(withoutSoftShade(face, rest, subject, noEdges, reach)), piece.area());
 }
 
+TEST(SoftShade, TheWallBetweenADevicesPartsGoesInShadeAndTheirOwnColourStays) {
+    // A device in a U, open at the bottom, wraps a piece flat to its edges: the
+    // wall's colour in less light between grey parts goes, whatever the wall's
+    // hue; the same piece between parts of the wall's own shade, or a shade of
+    // the device's grey, may be the device and stays.
+    const cv::Size size(100, 80);
+    const cv::Rect top(20, 10, 60, 12), left(20, 22, 12, 40), right(68, 22, 12, 40);
+    const cv::Mat reach = region(size, top) | region(size, left) | region(size, right);
+    const cv::Rect piece(32, 22, 36, 30);
+    const cv::Mat rest = region(size, piece);
+    const cv::Mat subject = reach | rest;
+    const cv::Mat noEdges = cv::Mat::zeros(size, CV_8U);
+    const auto kept = [&](const cv::Scalar& wall, const cv::Scalar& device, const cv::Scalar& between) {
+        const cv::Mat photo = image(100, 80, wall, {{top, device}, {left, device}, {right, device}, {piece, between}});
+        return cv::countNonZero(withoutSoftShade(photo, rest, subject, noEdges, reach));
+    };
+    const cv::Scalar grey = cv::Scalar::all(128);
+    for (const cv::Scalar& wall : {cv::Scalar(160, 178, 148), cv::Scalar(205, 195, 170), cv::Scalar(150, 170, 200)})
+        EXPECT_EQ(kept(wall, grey, wall * 0.7), 0) << wall;
+    const cv::Scalar sage(160, 178, 148);
+    EXPECT_EQ(kept(sage, sage * 0.85, sage * 0.7), piece.area());
+    EXPECT_EQ(kept(cv::Scalar::all(220), grey, cv::Scalar::all(150)), piece.area());
+    EXPECT_EQ(kept(sage, grey, grey * 0.8), piece.area());
+}
+
 TEST(HueSide, ASideOfAnotherHueBesideTheOutlineIsFoundAndAShadowIsNot) {
     // A grey face on a blue wall, and just right of its outline a strip of a
     // hue no blend of the two makes, or the wall's own shade.

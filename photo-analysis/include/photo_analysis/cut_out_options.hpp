@@ -377,6 +377,11 @@ struct SoftShadeOptions {
     // device. A side of the device ends at its edge about as dark as within.
     double fadeRimShare = 0.2;
     double fadeShare = 0.25;
+    // A wrapped piece is the wall between the device's parts when its colour
+    // departs from every shade of the device's around it by more than these
+    // many levels, and from the wall's beside it by under this share of that.
+    double partsApartLevels = 6.0;
+    double partsApartShare = 0.35;
 };
 
 // A side of another hue just outside a closed outline.

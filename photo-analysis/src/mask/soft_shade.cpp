@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "mask/shadow_cues.hpp"
 #include "mask/stage_trace.hpp"
 
 namespace photo_analysis::cut_out {
@@ -31,6 +32,13 @@ int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
         if (2 * seen >= total) return level;
     }
     return 255;
+}
+
+// The mean colour of `image` (RGB) under `mask`.
+template <typename Level>
+std::array<Level, 3> meanOf(const cv::Mat& image, const cv::Mat& mask) {
+    const cv::Scalar mean = cv::mean(image, mask);
+    return {cv::saturate_cast<Level>(mean[0]), cv::saturate_cast<Level>(mean[1]), cv::saturate_cast<Level>(mean[2])};
 }
 
 }  // namespace
@@ -87,12 +95,32 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
             const double wall = cv::mean(grey, beside)[0], darkness = wall - deepLevel;
             return darkness > 2 * options.shadeColourLevels && wall - nearLevel < options.fadeShare * darkness;
         };
+        // A piece the device wraps may yet be the wall between its parts, in
+        // their shadow: the wall's colour beside it in less light, and no shade
+        // of the device's own colour around it. Where the two are alike (a
+        // device of the wall's shade) nothing tells it from a face: it stays.
+        const auto wallBetweenParts = [&] {
+            cv::Mat around;
+            cv::dilate(inside, around, disc, cv::Point(-1, -1), 2);
+            const cv::Mat wall = around & ~subject(box), device = around & subject(box) & ~inside;
+            if (cv::countNonZero(wall) == 0 || cv::countNonZero(device) == 0) return false;
+            const auto own = meanOf<std::uint8_t>(image(box), inside);
+            const ShadeFit ofWall = shadeFit(own.data(), meanOf<float>(image(box), wall).data()),
+                           ofDevice = shadeFit(own.data(), meanOf<float>(image(box), device).data());
+            if (trace) trace("    hors du mur " + traced(ofWall.off) + ", hors de l'appareil " + traced(ofDevice.off));
+            return ofDevice.off > options.partsApartLevels && ofWall.off < options.partsApartShare * ofDevice.off;
+        };
         // A piece the outline's own edges wrap lies within the device, but for
         // a shadow fallen into a bend of it, open to the wall along a fair
         // share of its rim.
         if (const double edgeLength = cv::countNonZero(edge(box) & inside);
             rimLength < options.wallRimShare * edgeLength &&
             !(rimLength >= options.fadeRimShare * edgeLength && fades())) {
+            if (wallBetweenParts()) {
+                kept(box).setTo(0, inside);
+                judged("enveloppé par le contour, la couleur du mur en plus sombre, non celle de l'appareil : ôté");
+                continue;
+            }
             judged("enveloppé par le contour, gardé");
             continue;
         }
