@@ -1233,6 +1233,26 @@ TEST(FinerEdge, BesideItsShadowABlurredThinPartKeepsItsWholeWidth) {
     }
 }
 
+TEST(FinerEdge, ACableWhoseColoursPassTheHueTestInSpecksStaysWhole) {
+    // A grey plug on a grey wall, its cable leaving it beside the cable's
+    // shadow; along the cable's edge a few dashes of another hue, as a neutral
+    // device's colours on a muted wall pass the hue test in specks. The edge
+    // they place holds only the dashes: the cable below them stays as the
+    // working size placed it.
+    const cv::Rect body(36, 4, 32, 20), cable(48, 24, 8, 68), shadow(56, 24, 14, 68);
+    std::vector<std::pair<cv::Rect, cv::Scalar>> parts{
+        {body, cv::Scalar::all(200)}, {cable, cv::Scalar::all(200)}, {shadow, cv::Scalar::all(170)}};
+    for (const int y : {36, 44}) parts.push_back({cv::Rect(cable.x, y, 2, 4), cv::Scalar(40, 70, 190)});
+    const cv::Mat fine = image(128, 96, lightWall, parts);
+    cv::Mat small;
+    cv::resize(fine, small, cv::Size(32, 24), 0, 0, cv::INTER_AREA);
+    const cv::Mat coarse = region(small.size(), cv::Rect(9, 1, 8, 5)) | region(small.size(), cv::Rect(12, 6, 2, 17));
+    const cv::Mat shadows = region(small.size(), cv::Rect(14, 6, 3, 17));
+    const cv::Mat found = finerFieldSubject({fine, small}, fittedField(small, 0.04), coarse, 1.0, {}, {}, shadows);
+    const cv::Mat below = region(found.size(), cv::Rect(cable.x, 60, cable.width, 32));
+    EXPECT_GT(cv::countNonZero(found & below), 0.9 * cv::countNonZero(below));
+}
+
 TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
     const cv::Mat noBody = cv::Mat::zeros(60, 60, CV_8U);
     const auto bridged = [&](const std::vector<std::pair<cv::Point, cv::Point>>& lines, const cv::Mat& body) {

@@ -305,6 +305,10 @@ struct FinerEdgeOptions {
     // where the working size placed it: the shadow departs from the wall as
     // much as the device, and the threshold would take it back.
     int shadowMargin = 2;
+    // A stretch of the subject that the edge its own colours place there would
+    // sever stays as placed when at least this share of it is taken anyway: a
+    // part of the device, not the blend along its edge.
+    double severedShare = 0.5;
 };
 
 // The gaps bridged in an outline's edges.

@@ -113,7 +113,7 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
     // Beside the shadows taken off, which depart from the wall as much as the
     // device, the threshold would take them back: there the edge stays where
     // the working size placed it.
-    cv::Mat shade;
+    cv::Mat shade, asPlaced;
     if (!shadows.empty() && cv::countNonZero(shadows) > 0) {
         cv::Mat coarse;
         cv::resize(shadows, shade, fine.size(), 0, 0, cv::INTER_NEAREST);
@@ -133,9 +133,17 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
         cv::Mat nearOwn;
         cv::dilate(own & coarse, nearOwn,
                    cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
+        asPlaced = (departs & ~shade) | (coarse & shade);
         departs = (departs & ~shade) | (coarse & shade & ~nearOwn) | (own & nearOwn);
     }
     cv::Mat taken = largestFilled(departs);
+    // The device's own colours only move its edge: a thin part they would
+    // sever from it, where a neutral device's colours pass the hue test in
+    // specks along it, stays as the working size placed it.
+    if (!asPlaced.empty()) {
+        const cv::Mat lost = largestFilled(asPlaced) & ~taken;
+        taken = largestFilled(taken | platform::regionsHoldingEnough(lost, departs, 1, options.severedShare));
+    }
     if (const StageTrace trace(sink); trace)
         trace("  bord plus fin : " + traced(cv::countNonZero(taken)) + " px à " + traced(fine.cols) + " × " +
               traced(fine.rows) + ", " + traced(cv::countNonZero(subject)) + " à la taille de travail" +
