@@ -133,7 +133,9 @@ TEST(InterruptedWrite, ASignalLeavesTheDriverAllOldOrAllNewAndNoTemporaryFile) {
             const int code = WEXITSTATUS(status);
             // Finished, or ended by the signal after giving up or after the renames.
             EXPECT_TRUE(code == 0 || code == 128 + signal) << code;
-            if (code == 0) EXPECT_TRUE(now == after);
+            if (code == 0) {
+                EXPECT_TRUE(now == after);
+            }
             if (code == 128 + signal && now == before) ++givenUp;
         } else {
             // Killed before or after the write, where the signal ends it at once.
