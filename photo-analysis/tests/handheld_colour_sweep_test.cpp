@@ -297,5 +297,17 @@ TEST(HandheldProductSweep, WhatStandsOutFromTheMakersWhiteIsKept) {
     }
 }
 
+// A white lamp on a sage green wall, framed close: its broad soft shadow runs
+// off the photo, its ramp past the photo's edge, and white being no hue, the
+// shade meets a device of no other hue than the wall's. Yet no light makes the
+// shade the lamp's colour: the shadow goes.
+TEST(HandheldColourSweep, AShadowRunningOffThePhotoBesideAWhiteDeviceOnATintedWallGoes) {
+    Shot shot = oneOf(handheld_photos::Device::pureWhite, Silhouette::lamp, Wall::sageGreen, 7106, -0.82);
+    shot.pitchDegrees = 7.02;
+    shot.quality = 90;
+    shot.rim = handheld_photos::Rim::darker;
+    expectWholeFramedClose(shot);
+}
+
 }  // namespace
 }  // namespace photo_analysis

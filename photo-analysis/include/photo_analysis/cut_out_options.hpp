@@ -169,6 +169,14 @@ struct ShadowOptions {
     // shade is taken when the ramp taken borders this share of its rim; a
     // device's flat face is bordered by its edge.
     double coreShare = 0.3;
+    // Or where, broader than a strand, its colour departs from every shade of
+    // the device's along its rim by more than these many levels, and from the
+    // wall's beside it by under this share of that...
+    double coreApartLevels = 6.0;
+    double coreApartShare = 0.35;
+    // ...the device there having a colour of its own: this share at least of
+    // what it shows along the core is not of the wall's shade.
+    double coreOwnShare = 0.2;
     // What the lit wall reaches through the wall's shade beyond the peel is
     // shadow when it meets no device but of another hue, this share of the
     // device it meets at least...

@@ -1,6 +1,7 @@
 #include "mask/shadows.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,25 @@ cv::Mat withPiecesCutOff(const cv::Mat& kept, const cv::Mat& rest, const cv::Mat
     const int strand = 2 * strandWidth + 1;
     const cv::Mat own = platform::regionsHoldingEnough(rest & ~kept, lighter, strand * strand, share);
     return cv::countNonZero(own) > 0 ? platform::joinedAcross(kept, own, peeled, strand) : kept;
+}
+
+// The median colour of `rgb` under `mask`: a vivid mark on a device (a lamp,
+// a print) is none of its colour.
+std::array<float, 3> medianColour(const cv::Mat& rgb, const cv::Mat& mask) {
+    std::array<std::vector<std::uint8_t>, 3> channels;
+    for (int y = 0; y < rgb.rows; ++y)
+        for (int x = 0; x < rgb.cols; ++x)
+            if (mask.at<std::uint8_t>(y, x))
+                for (std::size_t c = 0; c < 3; ++c) channels[c].push_back(rgb.at<cv::Vec3b>(y, x)[static_cast<int>(c)]);
+    std::array<float, 3> median{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        auto& values = channels[c];
+        if (values.empty()) continue;
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        median[c] = *middle;
+    }
+    return median;
 }
 
 }  // namespace
@@ -230,10 +250,16 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             specks.at<std::uint8_t>(p) = 255;
         const int count = cv::connectedComponents(candidate, cores, 4, CV_32S);
         std::vector<int> rim(static_cast<std::size_t>(count), 0), bordered(rim), reach(rim), edged(rim);
+        // Each core's colour, the wall's beside it, and its box.
+        std::vector<cv::Vec3d> coreColour(rim.size()), wallColour(rim.size());
+        std::vector<cv::Rect> coreBox(rim.size());
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const auto k = static_cast<std::size_t>(cores.at<int>(y, x));
                 if (k == 0) continue;
+                coreColour[k] += cv::Vec3d(small.at<cv::Vec3b>(y, x));
+                coreBox[k] |= cv::Rect(x, y, 1, 1);
+                wallColour[k] += cv::Vec3d(cues.nearWall().at<cv::Vec3f>(y, x));
                 bool onRim = false, beside = false;
                 for (const auto& d : around) {
                     const int u = x + d[0], v = y + d[1];
@@ -249,11 +275,56 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
                 bordered[k] += beside;
                 edged[k] += onRim && wallEdge.at<std::uint8_t>(y, x);
             }
+        // A core running off the photo, whose ramp may lie past its edge, is
+        // still the shadow where its colour is the wall's in less light and no
+        // shade of the device's along its rim: beside a white device on a
+        // tinted wall, say, white being no hue.
+        std::vector<char> wallNotDevice(rim.size(), 0);
+        const int deviceReach = options.strandWidth + 2;
+        const cv::Mat nearDisc = strandDisc(deviceReach);
+        const auto apart = [&](std::size_t k) {
+            const cv::Rect& within = coreBox[k];
+            if (within.x > 0 && within.y > 0 && within.br().x < small.cols && within.br().y < small.rows) return false;
+            const cv::Rect box = cv::Rect(within.x - deviceReach, within.y - deviceReach,
+                                          within.width + 2 * deviceReach, within.height + 2 * deviceReach) &
+                                 cv::Rect(0, 0, small.cols, small.rows);
+            const cv::Mat core = cores(box) == static_cast<int>(k);
+            const double area = cv::countNonZero(core);
+            // The device along its rim: what departs within a few pixels outside
+            // it (a print it holds is no rim), neither shadow taken nor of the
+            // wall's shade.
+            const cv::Mat filled = platform::largestFilled(core);
+            cv::Mat device;
+            cv::dilate(filled, device, nearDisc);
+            device &= ~filled & departing(box) & ~candidate(box) & ~peeled(box);
+            const double along = cv::countNonZero(device);
+            device &= ~wallsShade(box);
+            if (cv::countNonZero(device) == 0 || cv::countNonZero(device) < options.coreOwnShare * along) return false;
+            // A strand of the wall's shade along a device is the blur's blend
+            // of the two, no shadow's core.
+            cv::Mat deep;
+            cv::erode(core, deep, strandDisc(options.strandWidth));
+            if (cv::countNonZero(deep) == 0) return false;
+            const cv::Vec3d own = coreColour[k] / area;
+            const std::uint8_t colour[3] = {cv::saturate_cast<std::uint8_t>(own[0]),
+                                            cv::saturate_cast<std::uint8_t>(own[1]),
+                                            cv::saturate_cast<std::uint8_t>(own[2])};
+            const cv::Vec3d wall = wallColour[k] / area;
+            const float wallLevels[3] = {static_cast<float>(wall[0]), static_cast<float>(wall[1]),
+                                         static_cast<float>(wall[2])};
+            const double offDevice = shadeFit(colour, medianColour(small(box), device).data()).off;
+            return offDevice > options.coreApartLevels &&
+                   shadeFit(colour, wallLevels).off < options.coreApartShare * offDevice;
+        };
+        for (std::size_t k = 1; k < rim.size(); ++k)
+            wallNotDevice[k] =
+                bordered[k] < options.coreShare * rim[k] && edged[k] < options.wallEdgeShare * rim[k] && apart(k);
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const auto k = static_cast<std::size_t>(cores.at<int>(y, x));
-                if (k == 0 || bordered[k] < options.coreShare * rim[k] ||
-                    edged[k] >= options.wallEdgeShare * (edged[k] + bordered[k]))
+                if (k == 0) continue;
+                if (!wallNotDevice[k] && (bordered[k] < options.coreShare * rim[k] ||
+                                          edged[k] >= options.wallEdgeShare * (edged[k] + bordered[k])))
                     continue;
                 peeled.at<std::uint8_t>(y, x) = 255;
                 darkestOn.at<float>(y, x) = shareAt(x, y);
