@@ -142,7 +142,12 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
     // specks along it, stays as the working size placed it.
     if (!asPlaced.empty()) {
         const cv::Mat lost = largestFilled(asPlaced) & ~taken;
-        taken = largestFilled(taken | platform::regionsHoldingEnough(lost, departs, 1, options.severedShare));
+        // Only the box around what was lost is labelled.
+        if (const cv::Rect box = cv::boundingRect(lost); !box.empty()) {
+            cv::Mat severed = cv::Mat::zeros(lost.size(), CV_8U);
+            platform::regionsHoldingEnough(lost(box), departs(box), 1, options.severedShare).copyTo(severed(box));
+            if (cv::countNonZero(severed) > 0) taken = largestFilled(taken | severed);
+        }
     }
     if (const StageTrace trace(sink); trace)
         trace("  bord plus fin : " + traced(cv::countNonZero(taken)) + " px à " + traced(fine.cols) + " × " +
