@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/mask_ops.hpp"
+
 namespace photo_analysis::cut_out {
 
 namespace {
@@ -240,8 +242,7 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
         const cv::Rect box = cv::boundingRect(pixels[k]);
         const int reach = std::clamp(std::max(box.width, box.height), nearReach, farReach);
         // The device within a step of the stretch.
-        const cv::Rect window = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach) &
-                                cv::Rect(0, 0, departing.cols, departing.rows);
+        const cv::Rect window = platform::grownWithin(box, reach, departing.size());
         cv::Mat apart, close;
         cv::distanceTransform(stretches(window) != static_cast<int>(k), apart, cv::DIST_L2, cv::DIST_MASK_PRECISE);
         cv::compare(apart, reach, close, cv::CMP_LE);

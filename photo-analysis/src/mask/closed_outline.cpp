@@ -89,11 +89,9 @@ cv::Mat shadowBetweenIn(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat&
 cv::Mat shadowBetween(const cv::Mat& rgb, const cv::Mat& added, const cv::Mat& subject, const cv::Mat& shadow,
                       int reach, int strand, double anotherHue, double darkest) {
     cv::Mat found = cv::Mat::zeros(added.size(), CV_8U);
-    cv::Rect box = cv::boundingRect(added);
-    if (box.empty()) return found;
-    const int margin = reach + strand + 1;
-    box = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
-          cv::Rect(0, 0, added.cols, added.rows);
+    const cv::Rect used = cv::boundingRect(added);
+    if (used.empty()) return found;
+    const cv::Rect box = platform::grownWithin(used, reach + strand + 1, added.size());
     shadowBetweenIn(rgb(box), added(box), subject(box), shadow(box), reach, strand, anotherHue, darkest)
         .copyTo(found(box));
     return found;
@@ -153,7 +151,7 @@ std::optional<cv::Mat> closedOutlineAround(const WorkingPhoto& working, const cv
         cv::Mat inside = cv::Mat::zeros(binary.size(), CV_8U);
         cv::Rect box = cv::boundingRect(binary);
         if (box.empty()) return inside;
-        box = cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & cv::Rect(0, 0, binary.cols, binary.rows);
+        box = platform::grownWithin(box, 1, binary.size());
         cv::Mat distance;
         cv::distanceTransform(binary(box), distance, cv::DIST_L2, cv::DIST_MASK_5);
         cv::Mat(distance > depth).copyTo(inside(box));

@@ -193,8 +193,7 @@ cv::Mat wallAlongOutline(const cv::Mat& rgb, const cv::Mat& subject, const EdgeM
     const int reach = options.gap + wallHalf;
     cv::Rect area = cv::boundingRect(subject);
     if (area.empty()) return judged;
-    area = cv::Rect(area.x - reach, area.y - reach, area.width + 2 * reach, area.height + 2 * reach) &
-           cv::Rect(0, 0, rgb.cols, rgb.rows);
+    area = platform::grownWithin(area, reach, rgb.size());
     const cv::Mat levels = rgb(area), within = subject(area);
     cv::Mat ring, near, outside;
     cv::erode(within, ring, cv::Mat(), {-1, -1}, options.ring);

@@ -10,6 +10,13 @@
 
 namespace photo_analysis::cut_out {
 
+// The mean colour of `image` (three channels) under `mask`, in `Level`s.
+template <typename Level>
+std::array<Level, 3> meanColour(const cv::Mat& image, const cv::Mat& mask) {
+    const cv::Scalar mean = cv::mean(image, mask);
+    return {cv::saturate_cast<Level>(mean[0]), cv::saturate_cast<Level>(mean[1]), cv::saturate_cast<Level>(mean[2])};
+}
+
 // What is left of an 8-bit colour, in levels, once the nearest shade of the
 // wall's colour (`wall`, levels) is taken off, and that as a share of the
 // colour's own size: nothing for the wall in any light.

@@ -248,18 +248,13 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         cv::Mat specks = cv::Mat::zeros(small.size(), CV_8U);
         for (const cv::Point& p : pinholes(candidate, cv::Mat(small.size(), CV_8U, cv::Scalar(255)), pinhole))
             specks.at<std::uint8_t>(p) = 255;
-        const int count = cv::connectedComponents(candidate, cores, 4, CV_32S);
+        cv::Mat coreStats, coreCentres;
+        const int count = cv::connectedComponentsWithStats(candidate, cores, coreStats, coreCentres, 4, CV_32S);
         std::vector<int> rim(static_cast<std::size_t>(count), 0), bordered(rim), reach(rim), edged(rim);
-        // Each core's colour, the wall's beside it, and its box.
-        std::vector<cv::Vec3d> coreColour(rim.size()), wallColour(rim.size());
-        std::vector<cv::Rect> coreBox(rim.size());
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const auto k = static_cast<std::size_t>(cores.at<int>(y, x));
                 if (k == 0) continue;
-                coreColour[k] += cv::Vec3d(small.at<cv::Vec3b>(y, x));
-                coreBox[k] |= cv::Rect(x, y, 1, 1);
-                wallColour[k] += cv::Vec3d(cues.nearWall().at<cv::Vec3f>(y, x));
                 bool onRim = false, beside = false;
                 for (const auto& d : around) {
                     const int u = x + d[0], v = y + d[1];
@@ -283,13 +278,13 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
         const int deviceReach = options.strandWidth + 2;
         const cv::Mat nearDisc = strandDisc(deviceReach);
         const auto apart = [&](std::size_t k) {
-            const cv::Rect& within = coreBox[k];
+            const cv::Rect within(coreStats.at<int>(static_cast<int>(k), cv::CC_STAT_LEFT),
+                                  coreStats.at<int>(static_cast<int>(k), cv::CC_STAT_TOP),
+                                  coreStats.at<int>(static_cast<int>(k), cv::CC_STAT_WIDTH),
+                                  coreStats.at<int>(static_cast<int>(k), cv::CC_STAT_HEIGHT));
             if (within.x > 0 && within.y > 0 && within.br().x < small.cols && within.br().y < small.rows) return false;
-            const cv::Rect box = cv::Rect(within.x - deviceReach, within.y - deviceReach,
-                                          within.width + 2 * deviceReach, within.height + 2 * deviceReach) &
-                                 cv::Rect(0, 0, small.cols, small.rows);
+            const cv::Rect box = platform::grownWithin(within, deviceReach, small.size());
             const cv::Mat core = cores(box) == static_cast<int>(k);
-            const double area = cv::countNonZero(core);
             // The device along its rim: what departs within a few pixels outside
             // it (a print it holds is no rim), neither shadow taken nor of the
             // wall's shade.
@@ -305,16 +300,11 @@ Peel withoutShadows(const WorkingPhoto& working, const BackgroundField& field, c
             cv::Mat deep;
             cv::erode(core, deep, strandDisc(options.strandWidth));
             if (cv::countNonZero(deep) == 0) return false;
-            const cv::Vec3d own = coreColour[k] / area;
-            const std::uint8_t colour[3] = {cv::saturate_cast<std::uint8_t>(own[0]),
-                                            cv::saturate_cast<std::uint8_t>(own[1]),
-                                            cv::saturate_cast<std::uint8_t>(own[2])};
-            const cv::Vec3d wall = wallColour[k] / area;
-            const float wallLevels[3] = {static_cast<float>(wall[0]), static_cast<float>(wall[1]),
-                                         static_cast<float>(wall[2])};
-            const double offDevice = shadeFit(colour, medianColour(small(box), device).data()).off;
+            const auto colour = meanColour<std::uint8_t>(small(box), core);
+            const auto wallLevels = meanColour<float>(cues.nearWall()(box), core);
+            const double offDevice = shadeFit(colour.data(), medianColour(small(box), device).data()).off;
             return offDevice > options.coreApartLevels &&
-                   shadeFit(colour, wallLevels).off < options.coreApartShare * offDevice;
+                   shadeFit(colour.data(), wallLevels.data()).off < options.coreApartShare * offDevice;
         };
         for (std::size_t k = 1; k < rim.size(); ++k)
             wallNotDevice[k] =

@@ -34,13 +34,6 @@ int medianLevel(const cv::Mat& grey, const cv::Mat& mask) {
     return 255;
 }
 
-// The mean colour of `image` (RGB) under `mask`.
-template <typename Level>
-std::array<Level, 3> meanOf(const cv::Mat& image, const cv::Mat& mask) {
-    const cv::Scalar mean = cv::mean(image, mask);
-    return {cv::saturate_cast<Level>(mean[0]), cv::saturate_cast<Level>(mean[1]), cv::saturate_cast<Level>(mean[2])};
-}
-
 }  // namespace
 
 cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Mat& subject, const cv::Mat& edges,
@@ -104,9 +97,9 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
             cv::dilate(inside, around, disc, cv::Point(-1, -1), 2);
             const cv::Mat wall = around & ~subject(box), device = around & subject(box) & ~inside;
             if (cv::countNonZero(wall) == 0 || cv::countNonZero(device) == 0) return false;
-            const auto own = meanOf<std::uint8_t>(image(box), inside);
-            const ShadeFit ofWall = shadeFit(own.data(), meanOf<float>(image(box), wall).data()),
-                           ofDevice = shadeFit(own.data(), meanOf<float>(image(box), device).data());
+            const auto own = meanColour<std::uint8_t>(image(box), inside);
+            const ShadeFit ofWall = shadeFit(own.data(), meanColour<float>(image(box), wall).data()),
+                           ofDevice = shadeFit(own.data(), meanColour<float>(image(box), device).data());
             if (trace) trace("    hors du mur " + traced(ofWall.off) + ", hors de l'appareil " + traced(ofDevice.off));
             return ofDevice.off > options.partsApartLevels && ofWall.off < options.partsApartShare * ofDevice.off;
         };

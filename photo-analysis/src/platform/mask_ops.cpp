@@ -128,8 +128,7 @@ cv::Mat largestFilled(const cv::Mat& binary) {
     cv::Rect box = cv::boundingRect(kept(area));
     box.x += area.x;
     box.y += area.y;
-    const cv::Rect around =
-        cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & cv::Rect(0, 0, kept.cols, kept.rows);
+    const cv::Rect around = grownWithin(box, 1, kept.size());
     cv::Mat holeLabels;
     const int holes = cv::connectedComponents(kept(around) == 0, holeLabels, 4, CV_32S);
     std::vector<char> enclosed = regionsOnBorder(holeLabels, holes);

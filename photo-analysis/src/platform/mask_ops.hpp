@@ -8,6 +8,11 @@
 // filter, a wide blur and the clean-ups of binary regions.
 namespace photo_analysis::platform {
 
+// `box` grown by `by` pixels on every side, within an image of `size`.
+inline cv::Rect grownWithin(const cv::Rect& box, int by, const cv::Size& size) {
+    return cv::Rect(box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by) & cv::Rect(cv::Point(), size);
+}
+
 // GrabCut from the given labels (cv::GC_*), a function of its input alone: its
 // colour models are seeded from a fixed generator, the caller's put back after.
 void grabCutFromLabels(const cv::Mat& rgb, cv::Mat& labels, int iterations);
