@@ -1299,10 +1299,9 @@ TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
     EXPECT_EQ(cv::countNonZero(texture != before), 0);
 }
 
-TEST(SoftShade, AShadowOrALitSpotBesideTheOutlineIsDroppedAndASideOfItsOwnKept) {
+TEST(SoftShade, AShadowBesideTheOutlineIsDroppedAndASideOfItsOwnKept) {
     // The outline's reach on the left; beside it a piece in the wall's grey,
-    // darker or lighter, along no edge (a soft shadow, a lamp's spot on the
-    // wall), or in a colour of its own (a side), lighter too.
+    // darker, along no edge (a soft shadow), or in a colour of its own (a side).
     const cv::Size size(60, 40);
     const cv::Mat reach = region(size, cv::Rect(5, 5, 25, 30));
     const cv::Rect piece(30, 8, 10, 24);
@@ -1313,10 +1312,6 @@ TEST(SoftShade, AShadowOrALitSpotBesideTheOutlineIsDroppedAndASideOfItsOwnKept) 
     EXPECT_EQ(cv::countNonZero(withoutSoftShade(shade, rest, subject, noEdges, reach)), 0);
     const cv::Mat side = image(60, 40, cv::Scalar::all(220), {{piece, cv::Scalar(120, 150, 190)}});
     EXPECT_EQ(cv::countNonZero(withoutSoftShade(side, rest, subject, noEdges, reach)), piece.area());
-    const cv::Mat lit = image(60, 40, cv::Scalar::all(220), {{piece, cv::Scalar::all(226)}});
-    EXPECT_EQ(cv::countNonZero(withoutSoftShade(lit, rest, subject, noEdges, reach)), 0);
-    const cv::Mat lighterSide = image(60, 40, cv::Scalar::all(220), {{piece, cv::Scalar(232, 226, 212)}});
-    EXPECT_EQ(cv::countNonZero(withoutSoftShade(lighterSide, rest, subject, noEdges, reach)), piece.area());
     // A piece whose rim runs along the photo's edges is a side, whatever its colour.
     cv::Mat edges = cv::Mat::zeros(size, CV_8U);
     cv::rectangle(edges, cv::Rect(piece.x - 1, piece.y - 1, piece.width + 2, piece.height + 2), cv::Scalar(255));

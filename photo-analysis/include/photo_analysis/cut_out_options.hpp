@@ -376,9 +376,9 @@ struct SoftShadeOptions {
     // body meets the wall along an edge, a soft shadow along none.
     double edgeSnapShare = 0.005;
     // Unedged, it is the wall's shade when its colour lies within these many
-    // levels of the wall's beside it, scaled down or up...
+    // levels...
     double shadeColourLevels = 4.0;
-    // ...or, scaled down, within this share of the wall's.
+    // ...or this share of the wall's, of the wall's beside it scaled down.
     double shadeColourShare = 0.08;
     // Only a piece that meets the wall along this share of its edge at least:
     // one the outline's own edges wrap lies within the device...

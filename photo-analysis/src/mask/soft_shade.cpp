@@ -129,16 +129,10 @@ cv::Mat withoutSoftShade(const cv::Mat& image, const cv::Mat& rest, const cv::Ma
         const double scale = own.dot(wall) / std::max(1.0, wall.dot(wall));
         const cv::Scalar residual = own - wall * scale;
         const double off = std::sqrt(residual.dot(residual)), wallLevel = std::sqrt(wall.dot(wall));
-        // In less light the wall's colour strays a little, the shadow lit by
-        // the sky or by light the room throws back; in more light (a lamp's
-        // spot the field's curve does not follow) it is the wall's own.
         if (scale < 1.0 && off <= std::max(options.shadeColourLevels, options.shadeColourShare * wallLevel)) {
             kept(box).setTo(0, inside);
             if (fading && fades()) (*fading)(box).setTo(255, inside);
             judged("la couleur du mur, en plus sombre : une ombre douce, ôté");
-        } else if (scale >= 1.0 && off <= options.shadeColourLevels) {
-            kept(box).setTo(0, inside);
-            judged("la couleur du mur, en plus clair : le mur plus éclairé, ôté");
         } else {
             judged("une couleur propre, gardé");
         }

@@ -10,10 +10,9 @@ namespace photo_analysis::cut_out {
 // The pieces of `rest` (outside the outline, 8-bit, the size of `image`) that
 // are not the device's shade: a piece whose rim against the wall mostly runs
 // along no edge of the photo, and whose colour is the wall's beside it, only
-// darker, is a soft shadow, and only lighter, the wall in more light; a side
-// of the body has an edge or a colour of its own. `subject` is the whole
-// subject, `edges` the photo's edges and `reach` the outline grown by the
-// pixel or two the subject may run past it.
+// darker, is a soft shadow; a side of the body has an edge or a colour of
+// its own. `subject` is the whole subject, `edges` the photo's edges and
+// `reach` the outline grown by the pixel or two the subject may run past it.
 // Of the soft shadows taken off, those that plainly fade into the wall (a
 // few pixels in from their rim still barely darker than it, however dark
 // deeper in) are marked in `fading` when it is given.
