@@ -277,6 +277,52 @@ TEST(WallField, FollowsTheLightBehindTheSubjectWhereTheBordersCurveFallsShort) {
             }
 }
 
+TEST(WallField, ADeviceOfTheWallsLightnessIsToldByItsTintAndLeftOutOfTheWall) {
+    // Walls of every paint, lit more in the middle (a flash's pool of light),
+    // and in the middle a plate of the wall's lightness whose tint is off by
+    // 2.5 levels, under the least departure: light the field does not follow
+    // changes a wall's lightness, never its tint. The wall's fit leaves the
+    // plate out, so that the field under it is the wall's to a tenth of a
+    // level, and at the refining size the plate departs as a patch lighter by
+    // as much would not.
+    const cv::Rect plate(110, 80, 100, 80);
+    const cv::Vec3d off(1.77, 0, -1.77);  // cooler, at the same lightness
+    for (const cv::Vec3d& paint : {cv::Vec3d(236, 234, 230), cv::Vec3d(205, 205, 207), cv::Vec3d(222, 208, 182),
+                                   cv::Vec3d(166, 181, 150), cv::Vec3d(120, 150, 190)}) {
+        cv::Mat rgb(240, 320, CV_8UC3);
+        cv::Mat wall(rgb.size(), CV_64FC3);
+        for (int y = 0; y < rgb.rows; ++y)
+            for (int x = 0; x < rgb.cols; ++x) {
+                const double u = (x - 160.0) / 200, v = (y - 120.0) / 200;
+                wall.at<cv::Vec3d>(y, x) = paint * (1 + 0.12 * (0.3 - u * u - v * v));
+                const cv::Vec3d colour = wall.at<cv::Vec3d>(y, x) + (plate.contains({x, y}) ? off : cv::Vec3d());
+                for (int c = 0; c < 3; ++c) rgb.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(colour[c]);
+            }
+        const BackgroundField field = fittedField(rgb, 0.04);
+        double worst = 0;
+        for (int y = plate.y; y < plate.br().y; ++y)
+            for (int x = plate.x; x < plate.br().x; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst =
+                        std::max(worst, std::abs(field.colours.at<cv::Vec3f>(y, x)[c] - wall.at<cv::Vec3d>(y, x)[c]));
+        EXPECT_LT(worst, 0.1) << paint;
+        // Over the plate, where the rounding to whole levels averages out.
+        const double weight = FinerEdgeOptions{}.tintWeight;
+        const auto departure = [&](const cv::Mat& photo) {
+            return cv::mean(fieldDistance(photo, field, 0, weight)(plate))[0];
+        };
+        EXPECT_GT(departure(rgb), field.departure) << paint;
+        cv::Mat lighter = rgb.clone();
+        const double brighter = std::sqrt(off.dot(off) / paint.dot(paint));
+        for (int y = plate.y; y < plate.br().y; ++y)
+            for (int x = plate.x; x < plate.br().x; ++x)
+                for (int c = 0; c < 3; ++c)
+                    lighter.at<cv::Vec3b>(y, x)[c] =
+                        cv::saturate_cast<uchar>(wall.at<cv::Vec3d>(y, x)[c] + brighter * paint[c]);
+        EXPECT_LT(departure(lighter), field.departure) << paint;
+    }
+}
+
 TEST(WallField, TellsAPlainOrGradedWallFromATexturedOneAndAProductShotFromAWall) {
     const SizeOptions sizes;
     const cv::Rect device(16, 12, 16, 12);

@@ -110,6 +110,11 @@ struct FieldOptions {
     // Pixels darker than the field by this share of a departure are left out
     // of that fit: a shadow's soft rim is no wall in the light.
     double wholeWallShade = 0.5;
+    // What departs is left out of that fit with a change of tint counted this
+    // many times a change of lightness: light the curve does not follow
+    // brightens or darkens the wall and leaves its tint, and a device of the
+    // wall's lightness (a cool grey plate on a warm white wall) is no wall.
+    double wholeWallTintWeight = 1.5;
 };
 
 // What departs from the field.
@@ -304,6 +309,10 @@ struct FinerEdgeOptions {
     // At the refining size the departure is averaged over at most this many
     // pixels: finer, or the edge it places is as blurred as the working one.
     double smoothing = 0.7;
+    // There a change of tint counts this many times a change of lightness, as
+    // in the wall's fit: a device's edge against a wall of its own lightness
+    // is a step in tint alone.
+    double tintWeight = 1.5;
     // The edge where the departure is this share of the subject's own beside
     // it: the middle of a blurred step, past the ringing JPEG leaves around it...
     double stepShare = 0.5;

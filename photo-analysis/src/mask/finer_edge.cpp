@@ -92,7 +92,8 @@ cv::Mat finerFieldSubject(const WorkingPhoto& working, const BackgroundField& fi
     BackgroundField finer;
     cv::resize(field.colours, finer.colours, fine.size(), 0, 0, cv::INTER_LINEAR);
     finer.noise = field.noise;
-    const cv::Mat distance = fieldDistance(fine, finer, std::min(smoothing * ratio, options.smoothing));
+    const cv::Mat distance =
+        fieldDistance(fine, finer, std::min(smoothing * ratio, options.smoothing), options.tintWeight);
     // Within about a working pixel of the subject found at the working size.
     cv::Mat near;
     cv::resize(subject, near, fine.size(), 0, 0, cv::INTER_NEAREST);

@@ -122,13 +122,27 @@ cv::Mat smoothedDifference(const cv::Mat& rgb, const cv::Mat& field, double sigm
     return difference;
 }
 
-// The length of each pixel's difference, in one pass.
-cv::Mat lengthOf(const cv::Mat& difference) {
+// The length of each pixel's difference, in one pass; with a `tintWeight`
+// other than one, the part across the field's colour (`field`) counts that many
+// times the part along it.
+cv::Mat lengthOf(const cv::Mat& difference, const cv::Mat& field, double tintWeight) {
     cv::Mat distance(difference.size(), CV_32F);
+    const auto across = static_cast<float>(tintWeight * tintWeight);
     for (int y = 0; y < difference.rows; ++y) {
         const float* d = difference.ptr<float>(y);
+        const float* f = field.ptr<float>(y);
         float* out = distance.ptr<float>(y);
-        for (int x = 0; x < difference.cols; ++x, d += 3) out[x] = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int x = 0; x < difference.cols; ++x, d += 3, f += 3) {
+            const float whole = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (tintWeight == 1.0) {
+                out[x] = std::sqrt(whole);
+                continue;
+            }
+            // The square of the part along the field's colour, and the rest.
+            const float lit = f[0] * f[0] + f[1] * f[1] + f[2] * f[2], dot = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
+            const float along = lit > 0 ? std::min(whole, dot * dot / lit) : 0.0f;
+            out[x] = std::sqrt(along + across * (whole - along));
+        }
     }
     return distance;
 }
@@ -187,8 +201,8 @@ BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOpt
         const cv::Mat difference = smoothedDifference(rgb, field.colours, options.smoothing);
         cv::Mat darker;
         cv::transform(difference, darker, cv::Matx13f(1.0f / 3, 1.0f / 3, 1.0f / 3));
-        cv::Mat departs =
-            (lengthOf(difference) > field.departure) | (darker < -options.wholeWallShade * field.departure);
+        cv::Mat departs = (lengthOf(difference, field.colours, options.wholeWallTintWeight) > field.departure) |
+                          (darker < -options.wholeWallShade * field.departure);
         cv::dilate(departs, departs, cv::Mat(), cv::Point(-1, -1), options.wholeWallClearance);
         // Sampled in blocks of two by two pixels, the mean of each: the light
         // changes over tens of pixels, and a quarter of the samples settle it.
@@ -216,8 +230,8 @@ BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOpt
     return field;
 }
 
-cv::Mat fieldDistance(const cv::Mat& rgb, const BackgroundField& field, double sigma) {
-    return lengthOf(smoothedDifference(rgb, field.colours, sigma));
+cv::Mat fieldDistance(const cv::Mat& rgb, const BackgroundField& field, double sigma, double tintWeight) {
+    return lengthOf(smoothedDifference(rgb, field.colours, sigma), field.colours, tintWeight);
 }
 
 }  // namespace photo_analysis::cut_out

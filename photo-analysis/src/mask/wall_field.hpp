@@ -23,7 +23,9 @@ struct BackgroundField {
 BackgroundField fittedField(const cv::Mat& rgb, double bandShare, const FieldOptions& options = {});
 
 // How far each pixel's colour lies from the field, after averaging the
-// difference over a few pixels (a Gaussian of `sigma` pixels): CV_32F.
-cv::Mat fieldDistance(const cv::Mat& rgb, const BackgroundField& field, double sigma);
+// difference over a few pixels (a Gaussian of `sigma` pixels): CV_32F. The
+// part of the difference off the field's own colour, a change of tint, counts
+// `tintWeight` times the part along it, a change of lightness.
+cv::Mat fieldDistance(const cv::Mat& rgb, const BackgroundField& field, double sigma, double tintWeight = 1.0);
 
 }  // namespace photo_analysis::cut_out
