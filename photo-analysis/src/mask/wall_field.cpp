@@ -122,28 +122,31 @@ cv::Mat smoothedDifference(const cv::Mat& rgb, const cv::Mat& field, double sigm
     return difference;
 }
 
-// The length of each pixel's difference, in one pass; with a `tintWeight`
-// other than one, the part across the field's colour (`field`) counts that many
-// times the part along it.
+// The sum of each pixel's three channels of `a` times `b`: CV_32F.
+cv::Mat channelDot(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat product, sum;
+    cv::multiply(a, b, product);
+    cv::transform(product, sum, cv::Matx13f(1, 1, 1));
+    return sum;
+}
+
+// The length of each pixel's difference; with a `tintWeight` other than one,
+// the part across the field's colour (`field`) counts that many times the
+// part along it.
 cv::Mat lengthOf(const cv::Mat& difference, const cv::Mat& field, double tintWeight) {
-    cv::Mat distance(difference.size(), CV_32F);
-    const auto across = static_cast<float>(tintWeight * tintWeight);
-    for (int y = 0; y < difference.rows; ++y) {
-        const float* d = difference.ptr<float>(y);
-        const float* f = field.ptr<float>(y);
-        float* out = distance.ptr<float>(y);
-        for (int x = 0; x < difference.cols; ++x, d += 3, f += 3) {
-            const float whole = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            if (tintWeight == 1.0) {
-                out[x] = std::sqrt(whole);
-                continue;
-            }
-            // The square of the part along the field's colour, and the rest.
-            const float lit = f[0] * f[0] + f[1] * f[1] + f[2] * f[2], dot = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
-            const float along = lit > 0 ? std::min(whole, dot * dot / lit) : 0.0f;
-            out[x] = std::sqrt(along + across * (whole - along));
-        }
+    cv::Mat whole = channelDot(difference, difference), distance;
+    if (tintWeight != 1.0) {
+        // The square of the part along the field's colour, never more than
+        // the whole (a black field has no colour to lie along).
+        const cv::Mat dot = channelDot(difference, field);
+        cv::Mat along;
+        cv::divide(dot.mul(dot), cv::max(channelDot(field, field), 1e-6), along);
+        cv::min(along, whole, along);
+        const double across = tintWeight * tintWeight;
+        cv::addWeighted(whole, across, along, 1.0 - across, 0.0, whole);
+        whole = cv::max(whole, 0.0);
     }
+    cv::sqrt(whole, distance);
     return distance;
 }
 
