@@ -261,13 +261,16 @@ TEST(Road, ImagesTheManifestNamesAreCountedNamedAndWrittenWhereHomeyReadsThem) {
             if (label->text() == text) return true;
         return false;
     };
-    EXPECT_TRUE(labelled(QStringLiteral("small.jpg : 75 × 75 pixels")));
-    EXPECT_TRUE(labelled(QStringLiteral("xlarge.png : 1000 × 1000 pixels")));
+    // The inspector takes the report in on its own turn of the event loop.
+    ASSERT_TRUE(real.settle([&] {
+        return labelled(QStringLiteral("small.jpg : 75 × 75 pixels")) &&
+               labelled(QStringLiteral("xlarge.png : 1000 × 1000 pixels"));
+    }));
     DriverEditor::DriverImages images;
     for (const auto size : homey_project::allDriverImageSizes)
         images.emplace(size, whiteImage(homey_project::rawValue(size), false));
     glyphsmith_state_testing::EditorFields(editor).setDriverImages(images);
-    EXPECT_TRUE(labelled(QStringLiteral("small.jpg")));
+    EXPECT_TRUE(real.settle([&] { return labelled(QStringLiteral("small.jpg")); }));
 
     actions.action(Command::writeDriver)->trigger();
     auto* sheet = qobject_cast<WriteSheet*>(window.presentation());
