@@ -1313,6 +1313,23 @@ TEST(EdgeBridging, JoinsBrokenEdgesAcrossGapsCornersAndSides) {
     EXPECT_EQ(bridged({{{5, 30}, {20, 30}}, {{33, 30}, {50, 30}}}, region(cv::Size(60, 60), cv::Rect(25, 26, 4, 8)))
                   .at<uchar>(30, 23),
               0);
+    // A side broken down to a rounded corner, drawn twice (a rim and the body
+    // behind it), whose inner edge already turns with the rounding where it
+    // ends; not where that edge's end meets another (a print's line run up to
+    // it): the outline goes on there, nothing is missing beyond it.
+    const auto roundedCorner = [&](const std::vector<std::pair<cv::Point, cv::Point>>& more) {
+        cv::Mat edges = cv::Mat::zeros(60, 60, CV_8U);
+        cv::line(edges, {40, 5}, {40, 32}, cv::Scalar(255));
+        for (const int radius : {10, 16}) {
+            cv::ellipse(edges, {30, 40}, {radius, radius}, 0, 60, 90, cv::Scalar(255));
+            cv::line(edges, {30, 40 + radius}, {5, 40 + radius}, cv::Scalar(255));
+        }
+        for (const auto& [a, b] : more) cv::line(edges, a, b, cv::Scalar(255));
+        bridgeGaps(edges, noBody, noBody, 8, 20, 30);
+        return cv::countNonZero(edges(cv::Rect(35, 38, 5, 6)));
+    };
+    EXPECT_GT(roundedCorner({}), 0);
+    EXPECT_EQ(roundedCorner({{{31, 43}, {35, 46}}}), 0);
     // A corner lost: two edges that, run on, meet at (40, 40).
     EXPECT_GT(bridged({{{10, 40}, {30, 40}}, {{40, 10}, {40, 30}}}, noBody).at<uchar>(40, 40), 0);
     // ...but not across the subject's body...

@@ -335,6 +335,10 @@ struct BridgeOptions {
     // Ends that run on towards each other within this angle are one straight
     // edge broken where face and wall meet in the same shade.
     double straightGapAngle = 20.0 * std::numbers::pi / 180;
+    // Of two such ends that meet no other edge, the one beyond the gap may
+    // already turn with a corner's rounding, by up to this angle: the side
+    // runs on to where the corner begins.
+    double roundedEndAngle = 45.0 * std::numbers::pi / 180;
     // An end's heading is read over this many pixels behind it.
     int endReach = 5;
     // Two edges that, run on, meet at a corner at least this far from straight:

@@ -78,7 +78,7 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
         return false;
     };
     int near = 0, corners = 0, sides = 0;
-    const double aligned = std::cos(options.straightGapAngle);
+    const double aligned = std::cos(options.straightGapAngle), rounded = std::cos(options.roundedEndAngle);
     std::vector<std::pair<cv::Point, cv::Point>> links;
     std::vector<char> linked(ends.size(), 0);
     for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -89,7 +89,9 @@ void bridgeGaps(cv::Mat& edges, const cv::Mat& body, const cv::Mat& hull, double
             const double distance = std::hypot(d.x, d.y);
             if (j == i || distance <= 2 || distance >= best) continue;
             const cv::Point2d way = d * (1.0 / distance);
-            const bool straight = ends[i].heading.dot(way) >= aligned && ends[j].heading.dot(-way) >= aligned;
+            const double facing = ends[j].heading.dot(-way);
+            const bool straight = ends[i].heading.dot(way) >= aligned &&
+                                  (facing >= aligned || (!ends[i].met && !ends[j].met && facing >= rounded));
             if (distance < reach || (straight && distance < straightReach && !crossesBody(ends[i].at, ends[j].at))) {
                 best = distance;
                 partner = j;

@@ -10,7 +10,8 @@ namespace photo_analysis::cut_out {
 // Each loose end of a thin edge map joined by a straight line to the nearest
 // other loose end within `reach` pixels, or within `straightReach` where the
 // two edges run on towards each other: one straight edge broken where face
-// and wall meet in the same shade. Ends left over are joined through the
+// and wall meet in the same shade, or a side broken down to the corner whose
+// rounding the edge beyond already follows. Ends left over are joined through the
 // corner where their edges, run on, would meet, or across a side up to
 // `sideReach` pixels long where their edges run the same way side by side;
 // not an end within the sealing's reach of another edge, which is joined
