@@ -728,7 +728,8 @@ TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
     // shadow is. On a sage wall: a pale grey lighter than the wall, barely of
     // another hue, yet of a tint no shade of the wall has; and, at the rule's
     // edge, the wall's own tint in more light, whose side the wall's shade
-    // beside it may be, which stays.
+    // beside it may be, which stays. On a warm white wall: a cool white, its
+    // tint too faint to tell pixel by pixel, told by the whole shadow's.
     const cv::Rect upright(110, 50, 24, 130), foot(110, 156, 100, 24);
     const cv::Point step(8, 6);
     const cv::Scalar sage(175, 188, 160), sageShade(139, 149, 127);
@@ -736,11 +737,12 @@ TEST(Shadows, ACrispShadowIsTheDevicesOutlineMovedAlongTheLight) {
         cv::Scalar wall, shade, colour;
         bool shadowGoes;
     };
-    for (const Scene& scene : {Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(220, 110, 30), true},
-                               Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(30, 30, 32), true},
-                               Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(235, 200, 40), true},
-                               Scene{sage, sageShade, cv::Scalar::all(215), true},
-                               Scene{sage, sageShade, cv::Scalar(197, 211, 180), false}}) {
+    for (const Scene& scene :
+         {Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(220, 110, 30), true},
+          Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(30, 30, 32), true},
+          Scene{cv::Scalar::all(210), cv::Scalar::all(185), cv::Scalar(235, 200, 40), true},
+          Scene{sage, sageShade, cv::Scalar::all(215), true}, Scene{sage, sageShade, cv::Scalar(197, 211, 180), false},
+          Scene{cv::Scalar(234, 233, 229), cv::Scalar(176, 175, 172), cv::Scalar(229, 230, 233), true}}) {
         cv::Mat rgb = image(320, 240, scene.wall, {{upright + step, scene.shade}, {foot + step, scene.shade}});
         rgb(upright).setTo(scene.colour);
         rgb(foot).setTo(scene.colour);

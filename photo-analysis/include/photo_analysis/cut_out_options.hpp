@@ -216,6 +216,12 @@ struct ShadowOptions {
     // grey device on a sage wall, lighter than the wall. A light device of the
     // wall's own tint may have a side of the wall's shade, which stays.
     double ownTintReaches = 3.0;
+    // Over a whole stretch of the wall's shade, the noise is gone: a stretch
+    // whose mean colour is no shade of the mean colour of the device along it
+    // by more than this many levels, and is one of the wall's within
+    // `coreApartShare` of that, lies beside a device of a tint of its own,
+    // however faint (a white plate on a warm white wall).
+    double tintApartLevels = 2.0;
     // A shadow's faint outer fringe is all but flat: a pixel darker than the
     // wall by under this many departure thresholds passes without the ramp.
     double fringeSpreads = 1.5;

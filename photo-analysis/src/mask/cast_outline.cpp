@@ -1,6 +1,7 @@
 #include "mask/cast_outline.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -164,6 +165,47 @@ std::optional<cv::Point2d> sweptAlong(const std::vector<cv::Point>& stretch, con
     return std::nullopt;
 }
 
+// Of the stretches labelled in `stretches` (`count` labels), those whose mean
+// colour is the wall's beside them in less light and plainly no shade of the
+// mean colour of the device they meet (`meetable`): a tint per pixel lost in
+// the noise, over a whole stretch told apart.
+std::vector<char> apartInTint(const ShadowCues& cues, const cv::Mat& stretches, std::size_t count,
+                              const cv::Mat& meetable, const ShadowOptions& options) {
+    std::vector<cv::Vec3d> own(count), wall(count), device(count);
+    std::vector<int> area(count, 0), met(count, 0);
+    const cv::Mat& rgb = cues.rgb();
+    const cv::Mat& nearWall = cues.nearWall();
+    for (int y = 0; y < stretches.rows; ++y)
+        for (int x = 0; x < stretches.cols; ++x) {
+            const auto k = static_cast<std::size_t>(stretches.at<int>(y, x));
+            if (k == 0) continue;
+            own[k] += cv::Vec3d(rgb.at<cv::Vec3b>(y, x));
+            wall[k] += cv::Vec3d(nearWall.at<cv::Vec3f>(y, x));
+            ++area[k];
+            for (const auto& d : around) {
+                const int u = x + d[0], v = y + d[1];
+                if (!cues.inside(u, v) || !meetable.at<std::uint8_t>(v, u)) continue;
+                device[k] += cv::Vec3d(rgb.at<cv::Vec3b>(v, u));
+                ++met[k];
+            }
+        }
+    std::vector<char> apart(count, 0);
+    for (std::size_t k = 1; k < count; ++k) {
+        if (met[k] == 0) continue;
+        std::array<std::uint8_t, 3> colour{};
+        std::array<float, 3> wallColour{}, deviceColour{};
+        for (int c = 0; c < 3; ++c) {
+            colour[c] = cv::saturate_cast<std::uint8_t>(own[k][c] / area[k]);
+            wallColour[c] = static_cast<float>(wall[k][c] / area[k]);
+            deviceColour[c] = static_cast<float>(device[k][c] / met[k]);
+        }
+        const double offDevice = shadeFit(colour.data(), deviceColour.data()).off;
+        apart[k] = offDevice > options.tintApartLevels &&
+                   shadeFit(colour.data(), wallColour.data()).off < options.coreApartShare * offDevice;
+    }
+    return apart;
+}
+
 }  // namespace
 
 int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departing, const cv::Mat& lit, cv::Mat& peeled,
@@ -220,6 +262,29 @@ int crispShadowsBesideOwnColours(const ShadowCues& cues, const cv::Mat& departin
                 outlined[k] += cues.sharp(u, v) || cues.sharp(x, y) || hued.at<std::uint8_t>(v, u);
             }
         }
+    // Beside a device of a tint of its own too faint to tell pixel by pixel,
+    // the stretch told apart from it as a whole meets only a device no shadow
+    // could be: all it meets counts so, and each piece of that device is one
+    // its shadow's step may land on.
+    {
+        const std::vector<char> apart = apartInTint(cues, stretches, pixels.size(), meetable, options);
+        cv::Mat pieces;
+        std::vector<char> met;
+        for (std::size_t k = 1; k < pixels.size(); ++k) {
+            if (!apart[k] || foreign[k] >= options.foreignDevice * meets[k]) continue;
+            foreign[k] = meets[k];
+            if (pieces.empty())
+                met.assign(static_cast<std::size_t>(cv::connectedComponents(rest, pieces, 8, CV_32S)), 0);
+            for (const cv::Point& p : pixels[k])
+                for (const auto& d : around)
+                    if (const int u = p.x + d[0], v = p.y + d[1]; cues.inside(u, v) && meetable.at<std::uint8_t>(v, u))
+                        met[static_cast<std::size_t>(pieces.at<int>(v, u))] = 1;
+        }
+        if (!pieces.empty()) {
+            met[0] = 0;
+            device |= platform::regionsMarked(pieces, met);
+        }
+    }
     // A device stands off the wall by a share of its own size: framed close,
     // its shadow lies further off than the photo's share tells.
     const cv::Rect subject = cv::boundingRect(departing);

@@ -98,6 +98,8 @@ public:
     bool ofOwnTint(int x, int y) const { return shadeOff_.at<float>(y, x) > options_.ownTintReaches * tintReach_; }
     // The wall's colour beside each pixel, as wallBeside gives it.
     const cv::Mat& nearWall() const { return nearWall_; }
+    // The photo the cues are read on.
+    const cv::Mat& rgb() const { return rgb_; }
     // Darker than the wall plainly, as a shadow cast on it is: by a few
     // departure thresholds.
     bool plainlyDark(int x, int y) const { return plainlyDark_.at<std::uint8_t>(y, x) != 0; }
