@@ -367,6 +367,7 @@ std::string describe(const Shot& shot) {
     if (shot.rollDegrees != 0) name += ", roll " + std::to_string(static_cast<int>(std::lround(shot.rollDegrees)));
     name += savedAsPng(shot) ? ", png" : ", q " + std::to_string(shot.quality);
     if (shot.portrait) name += ", portrait";
+    if (shot.fill > 0) name += ", framed wide";
     if (shot.orientation != 1) name += ", exif " + std::to_string(shot.orientation);
     if (shot.rim != Rim::none) name += shot.rim == Rim::lighter ? ", lighter rim" : ", darker rim";
     if (shot.contactShadow && shot.backdrop == Backdrop::flatWhite) name += ", contact shadow";

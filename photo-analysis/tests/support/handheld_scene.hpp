@@ -122,6 +122,11 @@ struct Shot {
     bool normalLens = false;
     // Where the light comes from; on a wall only.
     Light light = Light::fromAbove;
+    // The device's extent as a share of the photo's shorter side, stood back
+    // from (a thin bracket or valve with the room around it); 0 frames it as a
+    // hand or a maker does, to half or two thirds of it. Every silhouette but
+    // the box.
+    double fill = 0;
     // The face printed as a rocker switch: two tall buttons, an LED dot near the
     // top edge and "ECO" near the bottom, on plastic at about 236; otherwise a
     // reading, a ring, a line and the bars of a signal.

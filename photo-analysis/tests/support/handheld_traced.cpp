@@ -96,7 +96,8 @@ Scene setUp(const Shot& shot) {
     // wide as the camera's scale makes them.
     const Random shapes(mix(shot.seed + 0x6a09e667ULL));
     const Model probe = buildModel(shot, plastic, Scale{}, shapes);
-    const double fill = s.product ? random.uniform(0.6, 0.76) : random.uniform(0.5, 0.68);
+    const double framed = s.product ? random.uniform(0.6, 0.76) : random.uniform(0.5, 0.68);
+    const double fill = shot.fill > 0 ? shot.fill : framed;
     const double offsetX = random.uniform(-0.05, 0.05) * s.width, offsetY = random.uniform(-0.05, 0.05) * s.height;
     const Vector2 offset = s.product ? Vector2{0, 0} : Vector2{offsetX, offsetY};
     const Vector3 centre = (probe.frameLow + probe.frameHigh) * 0.5;
