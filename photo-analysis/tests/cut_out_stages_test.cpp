@@ -1734,9 +1734,17 @@ TEST(PlausibilityGate, JudgesASegmentationByWhatTellsADeviceFromAWall) {
     cv::Mat scattered = deviceRegion.clone();
     scattered(cv::Rect(0, 25, 40, 5)).setTo(255);
     scattered(cv::Rect(0, 0, 40, 5)).setTo(255);
+    // At the working size, an L bracket a quarter of the photo high, its arms
+    // five pixels wide: under a hundredth of the photo.
+    const cv::Rect upright(140, 80, 5, 70), foot(140, 145, 60, 5), speck(150, 110, 10, 10);
+    const cv::Mat thin = region({320, 240}, upright) | region({320, 240}, foot);
     const Case cases[] = {
         {"a device before its wall", photo, deviceRegion, deviceRegion, true},
-        {"a speck", photo, region(size, cv::Rect(18, 13, 2, 2)), region(size, cv::Rect(18, 13, 2, 2)), false},
+        {"a thin device with the room around it",
+         image(320, 240, lightWall, {{upright, cv::Scalar(90, 100, 110)}, {foot, cv::Scalar(90, 100, 110)}}), thin,
+         thin, true},
+        {"a speck", image(320, 240, lightWall, {{speck, cv::Scalar(90, 100, 110)}}), region({320, 240}, speck),
+         region({320, 240}, speck), false},
         {"a band across the photo", image(40, 30, lightWall, {{cv::Rect(0, 5, 40, 20), cv::Scalar::all(90)}}),
          region(size, cv::Rect(0, 5, 40, 20)), region(size, cv::Rect(0, 5, 40, 20)), false},
         {"three borders held", image(40, 30, lightWall, {{cv::Rect(0, 0, 40, 20), cv::Scalar::all(90)}}),

@@ -264,6 +264,32 @@ TEST(HandheldColourSweep, LitByTheFlashNoDeviceIsRefusedAndSevenInTenAtLeastAreC
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }
 
+// Thin devices photographed from further back, the room around them: a
+// bracket, a valve, a lamp or a plug a fifth of the photo high fills well
+// under a hundredth of it, on a wall or on the maker's white.
+TEST(HandheldColourSweep, FramedWideNoThinDeviceIsRefusedAndSevenInTenAtLeastAreCutOutWhole) {
+    using handheld_photos::Device;
+    constexpr Device colours[] = {Device::red,    Device::dark,  Device::blue,  Device::midGrey,
+                                  Device::yellow, Device::light, Device::green, Device::orange};
+    constexpr Wall walls[] = {Wall::white,     Wall::beige,  Wall::sageGreen, Wall::lightGreyPaint,
+                              Wall::bluePaint, Wall::ownHue, Wall::coloured};
+    constexpr Silhouette silhouettes[] = {Silhouette::lBracket, Silhouette::tValve, Silhouette::lamp, Silhouette::plug};
+    std::vector<Shot> shots;
+    for (unsigned k = 0; k < 16; ++k) {
+        Shot shot = oneOf(colours[k % 8], silhouettes[k % 4], walls[(3 * k) % 7], 81007 + 43 * k,
+                          (k % 2 == 0 ? 1 : -1) * 5.0 * static_cast<double>(k % 7));
+        shot.fill = 0.2;
+        if (k >= 12) {
+            shot.backdrop = handheld_photos::Backdrop::flatWhite;
+            shot.png = k % 2 == 0;
+        }
+        shots.push_back(shot);
+    }
+    const Tally tally = judge("framed wide", shots);
+    EXPECT_EQ(tally.refused, 0);
+    EXPECT_GE(tally.whole, 0.7 * tally.shots);
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

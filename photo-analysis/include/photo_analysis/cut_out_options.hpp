@@ -485,8 +485,11 @@ struct OutlineOptions {
 
 // The plausibility gate, which judges every subject whatever found it.
 struct GateOptions {
-    // A device fills at least this share of the photo...
-    double minimumShare = 0.01;
+    // A device fills at least this share of the photo, a dozen pixels square
+    // at the working size: less is a speck. A thin device (a bracket, a valve,
+    // a lamp's arm) photographed with the room around it fills well under a
+    // hundredth...
+    double minimumShare = 0.002;
     // ...and leaves at least a tenth of it to the wall.
     double maximumShare = 0.90;
     // A border line counts as held from this share of it on.
