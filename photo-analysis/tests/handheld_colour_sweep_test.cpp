@@ -290,6 +290,34 @@ TEST(HandheldColourSweep, FramedWideNoThinDeviceIsRefusedAndSevenInTenAtLeastAre
     EXPECT_GE(tally.whole, 0.7 * tally.shots);
 }
 
+// Framed wider still, a plug's cable or a fan's stand is a few pixels wide at
+// the working size, nearly all edge there: the finer edge placed at the
+// refining size is kept, and with it the thin parts' true width.
+TEST(HandheldColourSweep, AThinPartFramedWideTakesItsWidthFromTheFinerEdge) {
+    using handheld_photos::Device;
+    using handheld_photos::Rim;
+    struct Taken {
+        Device device;
+        Silhouette silhouette;
+        Wall wall;
+        unsigned seed;
+        double yaw, pitch;
+        int quality;
+    };
+    for (const Taken t : {Taken{Device::green, Silhouette::plug, Wall::beige, 10021, 33.5733, 4.8361, 75},
+                          Taken{Device::red, Silhouette::fan, Wall::sageGreen, 7583, 20.322, 1.5581, 90},
+                          Taken{Device::blue, Silhouette::fan, Wall::ownHue, 9173, -38.052, 5.3288, 85}}) {
+        Shot shot = oneOf(t.device, t.silhouette, t.wall, t.seed, t.yaw);
+        shot.pitchDegrees = t.pitch;
+        shot.quality = t.quality;
+        shot.rim = Rim::lighter;
+        shot.fill = 0.12;
+        const handheld_photos::HandheldPhoto taken = handheld_photos::take(shot);
+        EXPECT_GE(SubjectExtraction::extract(taken.photo, GrabCutSegmenter{}).overlap(taken.truth), 0.95)
+            << handheld_photos::describe(shot);
+    }
+}
+
 TEST(HandheldProductSweep, NoProductIsRefusedAndNearlyAllAreCutOutWhole) {
     const Tally tally = judge("products", handheld_photos::productShots());
     EXPECT_EQ(tally.refused, 0);

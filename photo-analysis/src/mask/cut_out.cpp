@@ -182,9 +182,15 @@ private:
         const cv::Mat fine =
             finerFieldSubject(wall_.working, wall_.field, subject, options_.field.smoothing, options_.finerEdge, sink_,
                               shaded ? shadows : cv::Mat(), options_.shadows, seen.nearWall);
-        cv::Mat coarse;
+        // The working size places an edge within a pixel of where it lies, and
+        // a thin part a few pixels wide there is nearly all edge: the finer
+        // edge is judged by where it parts from the coarse one beyond that.
+        cv::Mat coarse, grown, shrunk, unsure;
         cv::resize(subject, coarse, fine.size(), 0, 0, cv::INTER_NEAREST);
-        const double agrees = agreement(fine, coarse);
+        cv::dilate(subject, grown, cv::Mat());
+        cv::erode(subject, shrunk, cv::Mat());
+        cv::resize(grown & ~shrunk, unsure, fine.size(), 0, 0, cv::INTER_NEAREST);
+        const double agrees = agreement(fine & ~unsure, coarse & ~unsure);
         const bool kept = agrees >= options_.routes.minimumAgreement;
         if (trace_) trace_("  bord plus fin : accord " + traced(agrees) + (kept ? ", retenu" : ", écarté"));
         return withinClosedOutline(wall_.working, kept ? fine : subject, options_, sink_, seen.cast,
