@@ -486,9 +486,8 @@ struct OutlineOptions {
 // The plausibility gate, which judges every subject whatever found it.
 struct GateOptions {
     // A device fills at least this share of the photo, a dozen pixels square
-    // at the working size: less is a speck. A thin device (a bracket, a valve,
-    // a lamp's arm) photographed with the room around it fills well under a
-    // hundredth...
+    // at the working size, less being a speck (a thin bracket or valve
+    // photographed with the room around it fills well under a hundredth)...
     double minimumShare = 0.002;
     // ...and leaves at least a tenth of it to the wall.
     double maximumShare = 0.90;
