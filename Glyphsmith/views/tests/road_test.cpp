@@ -134,8 +134,15 @@ TEST(Road, AFrontalPhotoBecomesTheDriversIconImagesAndModelInTheProject) {
     bool reported = false;
     store.refreshComplianceReport(editor, [&] { reported = true; });
     ASSERT_TRUE(real.settle([&] { return reported; }));
-    ASSERT_TRUE(editor.report());
-    for (const auto& check : editor.report()->checks) EXPECT_NE(check.status, ComplianceStatus::failed);
+    // A report asked for while the written files came back in may land after
+    // this one, which then is not kept: the latest is the one to pass.
+    const auto passes = [&] {
+        if (!editor.report()) return false;
+        for (const auto& check : editor.report()->checks)
+            if (check.status == ComplianceStatus::failed) return false;
+        return true;
+    };
+    EXPECT_TRUE(real.settle(passes));
 
     // A second write: every file is now one that would be replaced, and the
     // writer refuses to replace them unasked, changing nothing.
